@@ -1,0 +1,2 @@
+'use strict';
+const $ = (sel) => document.querySelector(sel);

@@ -1,0 +1,250 @@
+'use strict';
+// Side panel: the line list, the direction text, the observation list with photos and
+// video jumps, and the selected line's video. Selecting a line, from the list, from a tap
+// in the plan or from any box, always goes through `selectLine`.
+
+// `sel`: the selected line's index in P.leitungen; changed only by selectLine.
+let sel = 0;
+const video = document.getElementById('video');
+
+// What the video element and the photo area show, and whether it must be released.
+const PANEL_VIDEO = { url: '', frei: false, pfad: '', t0: 0, gemeldet: false };
+const PANEL_FOTO = { url: '', frei: false };
+
+const SYNC_SPRUNG = ['vorschlag_xml_zeit', 'bestaetigt'];
+
+function panelSync(l) {
+  const v = l && Array.isArray(l.videos) ? l.videos[0] : null;
+  return v && v.synchronisation ? v.synchronisation.status : undefined;
+}
+
+function sprungMoeglich(l, e) {
+  const v = Array.isArray(l.videos) ? l.videos[0] : null;
+  return !!v && e.xmlZeitSek != null && Number.isFinite(Number(e.xmlZeitSek)) &&
+    SYNC_SPRUNG.includes(panelSync(l));
+}
+
+// "00:12:34" is offered as "12:34"; longer videos keep their hours.
+function panelZeitKurz(t) {
+  return String(t == null ? '' : t).replace(/^00:/, '');
+}
+
+function panelKomma(x, stellen) {
+  return Number(x).toFixed(stellen).replace('.', ',');
+}
+
+function panelUhr(uhr) {
+  return uhr.map((h) => (Number(h) === 0 ? 12 : h)).join('–');
+}
+
+function richtungText(l) {
+  if (l.fliessrichtung === 'mit') return 'Inspektion in Fließrichtung – Start (0 m) am oberen Ende';
+  if (l.fliessrichtung === 'gegen') return 'Inspektion gegen Fließrichtung – Start (0 m) am unteren Ende';
+  return 'Fließrichtung unbekannt (in der XML nicht angegeben oder Projekt mit älterer Studio-Fassung erstellt)';
+}
+
+function zeigeRichtung(l) {
+  const el = document.getElementById('richtung');
+  if (!el) return;
+  let h = '<b>' + esc(l.id) + ':</b> ' + esc(richtungText(l));
+  if (l.richtungQuelle) h += ' · Quelle: ' + esc(l.richtungQuelle);
+  if (l.richtungHinweis) h += '<div class="warn">' + esc(l.richtungHinweis) + '</div>';
+  el.innerHTML = h;
+}
+
+function zeigeLeitungen() {
+  const el = document.getElementById('lines');
+  if (!el) return;
+  el.innerHTML = P.leitungen.map((l, i) => {
+    const teile = [
+      '<b>' + esc(l.id) + '</b>',
+      esc(typeof dnText === 'function' ? dnText(l) : 'DN ' + (l.dn == null ? '' : l.dn)),
+      esc(typeof materialText === 'function' ? materialText(l) : (l.material || 'Unbekannt')),
+      esc(l.inspektionslaenge) + ' m',
+    ];
+    const film = Array.isArray(l.videos) && l.videos[0] ? ' · 📹' : '';
+    return '<button type="button" data-l="' + i + '"' + (i === sel ? ' class="sel"' : '') + '>' +
+      teile.join(' · ') + film + '</button>';
+  }).join('');
+}
+
+function feststellungZeile(l, e, i) {
+  let t = esc(panelKomma(e.station, 2)) + ' m · <b>' + esc(e.code) + '</b> · ' + esc(e.text);
+  if (e.foto) t += ' 📷';
+  if (e.video) t += ' 🎞';
+  let h = '<div class="ev"><button type="button" class="evText" data-e="' + i + '">' + t + '</button>';
+  if (sprungMoeglich(l, e)) {
+    h += '<button type="button" class="evSprung" data-s="' + i + '" title="' +
+      esc('Video zur XML-Zeit ' + (e.xmlZeit == null ? '' : e.xmlZeit) + ' springen (Vorschlag, ungeprüft)') +
+      '">' + esc('▶ ' + panelZeitKurz(e.xmlZeit)) + '</button>';
+  }
+  return h + '</div>';
+}
+
+function zeigeFeststellungen(l) {
+  const el = document.getElementById('events');
+  if (!el) return;
+  const obs = Array.isArray(l.feststellungen) ? l.feststellungen : [];
+  el.innerHTML = obs.length
+    ? obs.map((e, i) => feststellungZeile(l, e, i)).join('')
+    : '<div class="muted">Keine Feststellungen</div>';
+  if (typeof skListe === 'function') skListe();
+}
+
+function panelInfo(text) {
+  const el = document.getElementById('vinfo');
+  if (el) el.textContent = text;
+}
+
+function panelFotoLeeren() {
+  if (PANEL_FOTO.url && PANEL_FOTO.frei) URL.revokeObjectURL(PANEL_FOTO.url);
+  PANEL_FOTO.url = '';
+  PANEL_FOTO.frei = false;
+  const el = document.getElementById('foto');
+  if (el) el.replaceChildren();
+}
+
+function panelText(text, klasse) {
+  const d = document.createElement('div');
+  d.className = klasse;
+  d.textContent = text;
+  return d;
+}
+
+function selectLine(i) {
+  if (!P || !Array.isArray(P.leitungen) || !P.leitungen[i]) return;
+  sel = i;
+  const l = P.leitungen[i];
+  if (typeof buildMesh === 'function') buildMesh();
+  if (typeof redraw === 'function') redraw();
+  zeigeLeitungen();
+  if (typeof zeigeWechsel === 'function') zeigeWechsel(l);
+  zeigeRichtung(l);
+  if (typeof zeigeMassnahmen === 'function') zeigeMassnahmen(l);
+  if (typeof zeigeUmgebung === 'function') zeigeUmgebung();
+  if (typeof zeigeDokumente === 'function') zeigeDokumente();
+  zeigeFeststellungen(l);
+  panelFotoLeeren();
+  loadVideo(l);
+}
+
+function showEvent(l, e, knopf) {
+  for (const b of document.querySelectorAll('#events button[data-e]')) b.classList.toggle('sel', b === knopf);
+  panelFotoLeeren();
+  const foto = document.getElementById('foto');
+  if (e.foto && foto) {
+    try {
+      const url = RV.urlOf(e.foto, 'image/jpeg');
+      PANEL_FOTO.url = url;
+      PANEL_FOTO.frei = !!RV.blobUrls;
+      const img = document.createElement('img');
+      img.src = url;
+      img.alt = 'Foto';
+      foto.append(img, panelText(e.foto, 'muted'));
+    } catch (err) {
+      foto.append(panelText(err && err.message ? err.message : String(err), 'err'));
+    }
+  }
+  // Object URLs of whole observation videos would pin them in memory; a project picked
+  // in the page therefore shows none.
+  if (e.video && foto && !RV.blobUrls) {
+    const v = document.createElement('video');
+    v.controls = true;
+    v.playsInline = true;
+    v.preload = 'metadata';
+    v.src = RV.urlOf(e.video, 'video/mp4');
+    foto.append(v, panelText('Video zur Feststellung: ' + (e.videoOriginal || e.video), 'muted'));
+  }
+  if (panelSync(l) === 'bestaetigt') {
+    let t = typeof window.rvZeit === 'function' ? window.rvZeit(l, e.station) : undefined;
+    if (t == null || !Number.isFinite(Number(t))) t = e.xmlZeitSek;
+    panelInfo('Video springt zur Feststellung (bestätigte Synchronisation).');
+    if (t != null && Number.isFinite(Number(t)) && video) video.currentTime = Number(t);
+    return;
+  }
+  let info = 'Video und Stationierung sind noch nicht bestätigt synchronisiert – kein automatischer Sprung. XML-Zeit: ' +
+    (e.xmlZeit || '–');
+  if (Array.isArray(e.uhr) && e.uhr.length) info += ' · Lage ' + panelUhr(e.uhr) + ' Uhr';
+  panelInfo(info + ' ');
+}
+
+function springe(e) {
+  if (!video) return;
+  video.currentTime = Number(e.xmlZeitSek);
+  const p = video.play();
+  if (p && typeof p.catch === 'function') p.catch(() => {});
+  panelInfo('Sprung zu XML-Zeit ' + e.xmlZeit + ' (' + panelKomma(e.station, 2) +
+    ' m) – Vorschlag, bitte mit eingeblendetem Meterzähler vergleichen.');
+  log('Sprung auf Vorschlag XML-Zeit ' + e.xmlZeit + ' für ' + e.station +
+    ' m – bitte mit eingeblendetem Meterzähler vergleichen');
+}
+
+function videoLeeren() {
+  if (!video) return;
+  video.pause();
+  if (PANEL_VIDEO.url && PANEL_VIDEO.frei) URL.revokeObjectURL(PANEL_VIDEO.url);
+  Object.assign(PANEL_VIDEO, { url: '', frei: false, pfad: '', t0: 0, gemeldet: false });
+  video.removeAttribute('src');
+  video.load();
+}
+
+function loadVideo(l) {
+  videoLeeren();
+  const v = Array.isArray(l.videos) ? l.videos[0] : null;
+  if (!v) { panelInfo('Kein Video für diese Leitung.'); return; }
+  const pfad = v.pfad;
+  const groesse = RV.groesse(pfad);
+  // A video entry the container does not hold cannot play; say so instead of
+  // requesting it and leaving a silent black box.
+  if (groesse == null) {
+    const text = 'Fehlt in Projektdatei: ' + pfad;
+    panelInfo(text);
+    log(text, 'err');
+    return;
+  }
+  PANEL_VIDEO.t0 = performance.now();
+  const url = RV.urlOf(pfad, 'video/mp4');
+  Object.assign(PANEL_VIDEO, { url, frei: !!RV.blobUrls, pfad, gemeldet: false });
+  if (video) video.src = url;
+  panelInfo(pfad + ' · ' + fmtMB(groesse) + ' · Zuordnung: ' + (v.zuordnung || '–') +
+    ' · Original: ' + (v.quelleOriginal || '–'));
+}
+
+function panelVerdrahten() {
+  const lines = document.getElementById('lines');
+  if (lines) lines.addEventListener('click', (ev) => {
+    const b = ev.target.closest('button[data-l]');
+    if (b) selectLine(Number(b.dataset.l));
+  });
+  const events = document.getElementById('events');
+  if (events) events.addEventListener('click', (ev) => {
+    const l = P && P.leitungen[sel];
+    if (!l) return;
+    const b = ev.target.closest('button');
+    if (!b) return;
+    if (b.dataset.e != null) {
+      showEvent(l, l.feststellungen[Number(b.dataset.e)], b);
+    } else if (b.dataset.s != null) {
+      const i = Number(b.dataset.s);
+      const e = l.feststellungen[i];
+      showEvent(l, e, events.querySelector('button[data-e="' + i + '"]'));
+      springe(e);
+    }
+  });
+  if (!video) return;
+  video.addEventListener('loadedmetadata', () => {
+    if (!PANEL_VIDEO.pfad || PANEL_VIDEO.gemeldet) return;
+    PANEL_VIDEO.gemeldet = true;
+    const s = ((performance.now() - PANEL_VIDEO.t0) / 1000).toFixed(2);
+    log('Video bereit nach ' + s + ' s: ' + PANEL_VIDEO.pfad + ' · ' + fmtMB(RV.groesse(PANEL_VIDEO.pfad)) +
+      ' · Laufzeit ' + panelKomma(video.duration / 60, 1) + ' min · ' + video.videoWidth + '×' + video.videoHeight, 'ok');
+  });
+  video.addEventListener('error', () => {
+    if (!PANEL_VIDEO.pfad || !video.error) return;
+    const text = 'Video kann nicht abgespielt werden: Fehler ' + video.error.code;
+    log(text, 'err');
+    const info = document.getElementById('vinfo');
+    if (info) info.append(panelText(text, 'err'));
+  });
+}
+panelVerdrahten();

@@ -1,0 +1,22 @@
+// The check log: the page's one message log. Lines are kept for the whole page life.
+
+const logLines = [];
+
+// Seconds since the page started, two decimals, decimal point.
+function logZeit() {
+  return (performance.now() / 1000).toFixed(2);
+}
+
+function log(message, cls) {
+  const zeile = '[' + logZeit() + 's] ' + message;
+  logLines.push(zeile);
+  const box = $('#log');
+  if (box) {
+    const d = document.createElement('div');
+    d.textContent = zeile;
+    if (cls) d.className = cls;
+    box.appendChild(d);
+    box.scrollTop = box.scrollHeight;
+  }
+  return zeile;
+}

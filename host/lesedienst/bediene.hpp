@@ -27,4 +27,10 @@ Antwort bediene(const Anfrage& anfrage);
 // Value of the first header with this name (case-insensitive), or nullptr.
 const std::string* kopfwert(const Kopfzeilen& kopfzeilen, std::string_view name);
 
+// An answer with the four headers every answer carries (cross-origin reading, no caching).
+Antwort grundantwort(int status);
+
+// grundantwort plus Content-Type "application/json" and the body {"fehler": text}.
+Antwort fehlerantwort(int status, std::string_view text);
+
 }  // namespace lesedienst

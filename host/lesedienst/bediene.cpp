@@ -1,0 +1,150 @@
+#include "lesedienst/bediene.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include "format/fehlertexte.hpp"
+#include "format/utf8.hpp"
+#include "lesedienst/adresse.hpp"
+#include "lesedienst/bereich.hpp"
+#include "lesedienst/inhaltsverzeichnis.hpp"
+#include "lesedienst/lies_bereich.hpp"
+#include "lesedienst/wahl.hpp"
+
+namespace lesedienst {
+namespace {
+
+using nlohmann::json;
+
+char klein(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool gleich_ohne_gross(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (klein(a[i]) != klein(b[i])) return false;
+    return true;
+}
+
+std::string kompakt(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
+
+Antwort index_antwort(const Offen& offen, const Projekt& projekt) {
+    json eintraege = json::object();
+    for (const auto& [name, eintrag] : projekt.eintraege)
+        eintraege[name] = {{"groesse", eintrag.groesse}, {"offset", eintrag.bekannter_offset().value_or(eintrag.kopf)}};
+    const json index = {
+        {"eintraege", std::move(eintraege)},
+        {"groesse", projekt.groesse},
+        {"kennung", offen.kennung},
+        {"name", projekt.name},
+    };
+    Antwort a = grundantwort(200);
+    a.kopfzeilen.emplace_back("Content-Type", "application/json");
+    a.koerper = kompakt(index);
+    return a;
+}
+
+// The body is read straight into the answer's string, without zero-filling it first.
+std::expected<void, std::string> lies_in_koerper(const Projekt& projekt, std::uint64_t offset, std::uint64_t laenge,
+                                                 std::string& koerper) {
+    std::expected<void, std::string> ergebnis;
+    koerper.resize_and_overwrite(laenge, [&](char* daten, std::size_t n) -> std::size_t {
+        ergebnis = lies_bereich_in(projekt.quelle, offset, {reinterpret_cast<std::byte*>(daten), n});
+        return ergebnis ? n : 0;
+    });
+    return ergebnis;
+}
+
+Antwort eintrag_antwort(const Anfrage& anfrage, const Projekt& projekt, const std::string& name,
+                        const Eintrag& eintrag) {
+    const std::uint64_t G = eintrag.groesse;
+    int status = 200;
+    std::uint64_t erstes = 0;
+    std::uint64_t laenge = G;
+
+    const std::string* range = kopfwert(anfrage.kopfzeilen, "Range");
+    if (range && rvformat::ist_utf8(*range)) {
+        const auto bereich = bereich_aus_range(*range, G);
+        if (!bereich) {
+            Antwort a = grundantwort(416);
+            a.kopfzeilen.emplace_back("Content-Range", "bytes */" + std::to_string(G));
+            return a;
+        }
+        status = 206;
+        erstes = bereich->erstes;
+        laenge = bereich->laenge();
+    } else if (G > GANZ_HOECHSTENS) {
+        return fehlerantwort(400, "Großer Eintrag: bitte Byte-Bereich anfragen");
+    }
+
+    Antwort a = grundantwort(status);
+    a.kopfzeilen.emplace_back("Content-Type", std::string(inhaltstyp(name)));
+    a.kopfzeilen.emplace_back("Accept-Ranges", "bytes");
+    a.kopfzeilen.emplace_back("Content-Length", std::to_string(laenge));
+    if (status == 206)
+        a.kopfzeilen.emplace_back("Content-Range", "bytes " + std::to_string(erstes) + "-" +
+                                                       std::to_string(erstes + laenge - 1) + "/" + std::to_string(G));
+    if (laenge == 0 || anfrage.methode == "HEAD") return a;
+
+    const auto offset = offset_von(projekt, name, eintrag);
+    if (!offset) return fehlerantwort(500, offset.error());
+    if (auto r = lies_in_koerper(projekt, *offset + erstes, laenge, a.koerper); !r)
+        return fehlerantwort(500, r.error());
+    return a;
+}
+
+}  // namespace
+
+const std::string* kopfwert(const Kopfzeilen& kopfzeilen, std::string_view name) {
+    for (const auto& [n, wert] : kopfzeilen)
+        if (gleich_ohne_gross(n, name)) return &wert;
+    return nullptr;
+}
+
+Antwort grundantwort(int status) {
+    Antwort a;
+    a.status = status;
+    a.kopfzeilen = {
+        {"Access-Control-Allow-Origin", "*"},
+        {"Access-Control-Allow-Headers", "Range"},
+        {"Access-Control-Expose-Headers", "Content-Range, Content-Length, Accept-Ranges"},
+        {"Cache-Control", "no-store"},
+    };
+    return a;
+}
+
+Antwort fehlerantwort(int status, std::string_view text) {
+    Antwort a = grundantwort(status);
+    a.kopfzeilen.emplace_back("Content-Type", "application/json");
+    a.koerper = kompakt(json{{"fehler", std::string(text)}});
+    return a;
+}
+
+static Antwort bediene_sicher(const Anfrage& anfrage) {
+    if (anfrage.methode == "OPTIONS") return grundantwort(204);
+
+    const auto offen = wahl();
+    if (!offen) return grundantwort(204);
+    if (!offen->ergebnis) return fehlerantwort(500, offen->ergebnis.error());
+    const Projekt& projekt = *offen->ergebnis;
+
+    const std::string_view pfad = nur_pfad(anfrage.pfad);
+    if (pfad == "/index") return index_antwort(*offen, projekt);
+    if (pfad.starts_with("/e/")) {
+        const std::string name = entschluessle_name(pfad.substr(3));
+        const auto it = projekt.eintraege.find(name);
+        if (it == projekt.eintraege.end()) return fehlerantwort(404, rvformat::text_fehlt(name));
+        return eintrag_antwort(anfrage, projekt, name, it->second);
+    }
+    return fehlerantwort(404, "Unbekannte Adresse");
+}
+
+Antwort bediene(const Anfrage& anfrage) {
+    // Runs on its own thread with nobody to catch for it: even running out of memory for a
+    // body becomes an answer.
+    try {
+        return bediene_sicher(anfrage);
+    } catch (const std::exception& e) {
+        return fehlerantwort(500, std::string("Interner Fehler: ") + e.what());
+    }
+}
+
+}  // namespace lesedienst

@@ -1,0 +1,68 @@
+#include "lesedienst/bereich.hpp"
+
+#include <algorithm>
+
+namespace lesedienst {
+namespace {
+
+std::string_view trimme(std::string_view s) {
+    constexpr std::string_view leer = " \t\r\n\f\v";
+    const auto anfang = s.find_first_not_of(leer);
+    if (anfang == std::string_view::npos) return {};
+    return s.substr(anfang, s.find_last_not_of(leer) - anfang + 1);
+}
+
+// Decimal digits with an optional leading "+", without overflow.
+std::optional<std::uint64_t> zahl(std::string_view s) {
+    if (s.starts_with('+')) s.remove_prefix(1);
+    if (s.empty()) return std::nullopt;
+    std::uint64_t wert = 0;
+    for (const char c : s) {
+        if (c < '0' || c > '9') return std::nullopt;
+        const std::uint64_t ziffer = static_cast<std::uint64_t>(c - '0');
+        if (wert > (UINT64_MAX - ziffer) / 10) return std::nullopt;
+        wert = wert * 10 + ziffer;
+    }
+    return wert;
+}
+
+}  // namespace
+
+std::optional<Bereich> bereich_aus_range(std::string_view wert, std::uint64_t G) {
+    wert = trimme(wert);
+    constexpr std::string_view praefix = "bytes=";
+    if (!wert.starts_with(praefix)) return std::nullopt;
+    wert.remove_prefix(praefix.size());
+    wert = wert.substr(0, wert.find(','));
+
+    const auto strich = wert.find('-');
+    if (strich == std::string_view::npos) return std::nullopt;
+    const std::string_view vorne = trimme(wert.substr(0, strich));
+    const std::string_view hinten = trimme(wert.substr(strich + 1));
+    if (G == 0) return std::nullopt;
+
+    std::uint64_t erstes = 0;
+    std::uint64_t grenze = G - 1;
+    std::uint64_t kappe = BEREICH_HOECHSTENS;
+    if (vorne.empty()) {
+        const auto n = zahl(hinten);
+        if (!n || *n == 0) return std::nullopt;
+        erstes = *n > G ? 0 : G - *n;
+    } else {
+        const auto a = zahl(vorne);
+        if (!a || *a > G - 1) return std::nullopt;
+        erstes = *a;
+        if (hinten.empty()) {
+            kappe = OFFEN_HOECHSTENS;
+        } else {
+            const auto b = zahl(hinten);
+            if (!b || *b < erstes) return std::nullopt;
+            grenze = std::min(*b, G - 1);
+        }
+    }
+    const std::uint64_t bis_kappe = erstes > UINT64_MAX - (kappe - 1) ? UINT64_MAX : erstes + (kappe - 1);
+    const std::uint64_t letztes = std::min(grenze, bis_kappe);
+    return Bereich{erstes, letztes};
+}
+
+}  // namespace lesedienst

@@ -1,0 +1,55 @@
+#include "lesedienst/lies_bereich.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <unistd.h>
+
+namespace lesedienst {
+namespace {
+
+std::string lesefehler(int fehler) { return std::string("Lesefehler: ") + std::strerror(fehler); }
+
+std::expected<void, std::string> lies_datei(const Datei& datei, std::uint64_t offset, std::span<std::byte> ziel) {
+    std::size_t gelesen = 0;
+    while (gelesen < ziel.size()) {
+        const std::uint64_t position = offset + gelesen;
+        // Positions beyond what the system can address lie beyond any real file.
+        if (position < offset || position > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()))
+            return std::unexpected(std::string(TEXT_LESEN_ABGESCHNITTEN));
+        const ssize_t n = ::pread(datei.handle->fd(), ziel.data() + gelesen, ziel.size() - gelesen,
+                                  static_cast<off_t>(position));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return std::unexpected(lesefehler(errno));
+        }
+        if (n == 0) return std::unexpected(std::string(TEXT_LESEN_ABGESCHNITTEN));
+        gelesen += static_cast<std::size_t>(n);
+    }
+    return {};
+}
+
+}  // namespace
+
+Dateihandle::~Dateihandle() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::expected<void, std::string> lies_bereich_in(const Datenquelle& quelle, std::uint64_t offset,
+                                                 std::span<std::byte> ziel) {
+    if (ziel.empty()) return {};
+    return std::visit([&](const auto& q) { return lies_datei(q, offset, ziel); }, quelle);
+}
+
+std::expected<std::vector<std::byte>, std::string> lies_bereich(const Datenquelle& quelle, std::uint64_t offset,
+                                                                std::uint64_t laenge) {
+    std::vector<std::byte> puffer(laenge);
+    if (auto r = lies_bereich_in(quelle, offset, puffer); !r) return std::unexpected(r.error());
+    return puffer;
+}
+
+rvformat::Leser leser_von(const Datenquelle& quelle) {
+    return [&quelle](std::uint64_t offset, std::span<std::byte> ziel) { return lies_bereich_in(quelle, offset, ziel); };
+}
+
+}  // namespace lesedienst

@@ -1,0 +1,66 @@
+#pragma once
+// The indexed project: where its bytes come from and the table of its entries.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <variant>
+
+namespace lesedienst {
+
+// An open, read-only handle of a local file, closed when the last project or reader that
+// holds it lets go. Reads go through positioned reads only, so any number of threads use one
+// handle at the same time without a lock.
+class Dateihandle {
+public:
+    explicit Dateihandle(int fd) : fd_(fd) {}
+    ~Dateihandle();
+    Dateihandle(const Dateihandle&) = delete;
+    Dateihandle& operator=(const Dateihandle&) = delete;
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+struct Datei {
+    std::shared_ptr<const Dateihandle> handle;
+};
+
+// Where a container's bytes come from. A remote project file on the portal becomes a second
+// alternative here; every reader dispatches on it with std::visit.
+using Datenquelle = std::variant<Datei>;
+
+inline constexpr std::uint64_t OFFSET_UNBEKANNT = UINT64_MAX;
+
+struct Eintrag {
+    Eintrag(std::uint64_t kopf_, std::uint64_t groesse_, std::uint64_t offset_ = OFFSET_UNBEKANNT)
+        : offset(offset_), kopf(kopf_), groesse(groesse_) {}
+
+    // Data offset; OFFSET_UNBEKANNT until computed from the local header, then fixed. Set at
+    // most once, by compare-exchange, so readers of a shared project need no lock.
+    mutable std::atomic<std::uint64_t> offset;
+    std::uint64_t kopf;     // position of the local file header
+    std::uint64_t groesse;  // uncompressed size
+
+    std::optional<std::uint64_t> bekannter_offset() const {
+        const std::uint64_t o = offset.load(std::memory_order_acquire);
+        if (o == OFFSET_UNBEKANNT) return std::nullopt;
+        return o;
+    }
+};
+
+// Entry name (UTF-8) → entry; names are unique, a later directory header replaces an earlier one.
+using Eintraege = std::unordered_map<std::string, Eintrag>;
+
+struct Projekt {
+    std::string name;         // display name
+    Datenquelle quelle;
+    std::uint64_t groesse = 0;  // size of the whole container
+    Eintraege eintraege;
+    bool zip64 = false;
+};
+
+}  // namespace lesedienst

@@ -1,0 +1,180 @@
+// The plan's renderer: one WebGL 1 program with a fixed light, one vertex buffer holding the
+// whole plan, an orbit camera, frames only on request, and the projection of world points
+// to canvas pixels for labels and picking.
+
+const PLAN_VS = `
+attribute vec3 p;
+attribute vec3 n;
+attribute vec3 c;
+uniform mat4 m;
+varying vec3 vn;
+varying vec3 vc;
+void main() {
+  gl_Position = m * vec4(p, 1.0);
+  vn = n;
+  vc = c;
+}`;
+
+// The light is fixed in world space and lights both sides alike, so faces need no winding.
+const PLAN_FS = `
+precision mediump float;
+uniform float al;
+varying vec3 vn;
+varying vec3 vc;
+void main() {
+  float l = 0.35 + 0.65 * abs(dot(normalize(vn), normalize(vec3(0.3, 0.5, 0.8))));
+  gl_FragColor = vec4(vc * l, al);
+}`;
+
+let canvas = null;
+let gl = null;
+let prog = null;
+let loc = null;
+let buf = null;
+let glFehler = '';
+let M = null;
+let vertCount = 0;
+let frames = 0;
+let framePending = false;
+const cam = { yaw: -0.6, pitch: 0.75, dist: 40, target: [0, 0, 0] };
+
+function shader(art, quelle) {
+  const s = gl.createShader(art);
+  gl.shaderSource(s, quelle);
+  gl.compileShader(s);
+  if (!gl.getShaderParameter(s, gl.COMPILE_STATUS)) {
+    throw new Error('Shader kann nicht übersetzt werden: ' + gl.getShaderInfoLog(s));
+  }
+  return s;
+}
+
+function planProgramm() {
+  const p = gl.createProgram();
+  gl.attachShader(p, shader(gl.VERTEX_SHADER, PLAN_VS));
+  gl.attachShader(p, shader(gl.FRAGMENT_SHADER, PLAN_FS));
+  gl.linkProgram(p);
+  if (!gl.getProgramParameter(p, gl.LINK_STATUS)) {
+    throw new Error('Shader-Programm kann nicht gebunden werden: ' + gl.getProgramInfoLog(p));
+  }
+  return p;
+}
+
+// Created once at page start, before any project. Without WebGL `gl` stays null; the
+// rest of the page keeps working and the open line reports it.
+function planStart() {
+  canvas = document.querySelector('#gl');
+  if (!canvas) return;
+  try {
+    gl = canvas.getContext('webgl', { antialias: true });
+    if (gl) {
+      prog = planProgramm();
+      loc = {
+        p: gl.getAttribLocation(prog, 'p'),
+        n: gl.getAttribLocation(prog, 'n'),
+        c: gl.getAttribLocation(prog, 'c'),
+        m: gl.getUniformLocation(prog, 'm'),
+        al: gl.getUniformLocation(prog, 'al'),
+      };
+      buf = gl.createBuffer();
+    }
+  } catch (e) {
+    gl = null;
+    glFehler = e.message;
+  }
+  planGesten(canvas);
+  if (typeof ResizeObserver === 'function') new ResizeObserver(() => redraw()).observe(canvas);
+  window.addEventListener('resize', () => redraw());
+}
+
+function redraw() {
+  if (framePending) return;
+  framePending = true;
+  requestAnimationFrame(draw);
+}
+
+function resize() {
+  const d = Math.min(window.devicePixelRatio || 1, 2);
+  const w = Math.max(1, Math.floor(canvas.clientWidth * d));
+  const h = Math.max(1, Math.floor(canvas.clientHeight * d));
+  if (canvas.width !== w) canvas.width = w;
+  if (canvas.height !== h) canvas.height = h;
+}
+
+function augePunkt() {
+  const cp = Math.cos(cam.pitch);
+  return add(cam.target, mul([cp * Math.cos(cam.yaw), cp * Math.sin(cam.yaw), Math.sin(cam.pitch)], cam.dist));
+}
+
+function draw() {
+  framePending = false;
+  if (!canvas) return;
+  resize();
+  if (gl) {
+    gl.viewport(0, 0, canvas.width, canvas.height);
+    gl.clearColor(0, 0, 0, 0);
+    gl.clear(gl.COLOR_BUFFER_BIT | gl.DEPTH_BUFFER_BIT);
+  }
+  if (!planProjekt()) return;
+  M = mm(persp(0.8, canvas.width / canvas.height, 0.05, 2000), look(augePunkt(), cam.target, [0, 0, 1]));
+  if (gl) {
+    gl.enable(gl.DEPTH_TEST);
+    gl.disable(gl.BLEND);
+    gl.useProgram(prog);
+    gl.bindBuffer(gl.ARRAY_BUFFER, buf);
+    gl.enableVertexAttribArray(loc.p);
+    gl.enableVertexAttribArray(loc.n);
+    gl.enableVertexAttribArray(loc.c);
+    gl.vertexAttribPointer(loc.p, 3, gl.FLOAT, false, 36, 0);
+    gl.vertexAttribPointer(loc.n, 3, gl.FLOAT, false, 36, 12);
+    gl.vertexAttribPointer(loc.c, 3, gl.FLOAT, false, 36, 24);
+    gl.uniformMatrix4fv(loc.m, false, new Float32Array(M));
+    gl.uniform1f(loc.al, 1);
+    if (vertCount) gl.drawArrays(gl.TRIANGLES, 0, vertCount);
+    if (typeof gebaeude3dZeichnen === 'function') gebaeude3dZeichnen();
+  }
+  frames++;
+  labelSchicht();
+}
+
+function project(p) {
+  if (!M) return [0, 0, -1];
+  const x = M[0] * p[0] + M[4] * p[1] + M[8] * p[2] + M[12];
+  const y = M[1] * p[0] + M[5] * p[1] + M[9] * p[2] + M[13];
+  const w = M[3] * p[0] + M[7] * p[1] + M[11] * p[2] + M[15];
+  return [(x / w * 0.5 + 0.5) * canvas.width, (1 - (y / w * 0.5 + 0.5)) * canvas.height, w];
+}
+
+function fitView() {
+  const p = planProjekt();
+  if (!p) return;
+  const lo = [Infinity, Infinity, Infinity];
+  const hi = [-Infinity, -Infinity, -Infinity];
+  const nimm = (q) => {
+    if (!Array.isArray(q)) return;
+    for (let k = 0; k < 3; k++) {
+      const x = Number(q[k]);
+      if (!Number.isFinite(x)) continue;
+      if (x < lo[k]) lo[k] = x;
+      if (x > hi[k]) hi[k] = x;
+    }
+  };
+  for (const l of p.leitungen || []) for (const q of l.achse || []) nimm(q);
+  for (const umriss of Array.isArray(p.gebaeude) ? p.gebaeude : []) for (const q of umriss || []) nimm(q);
+  if (!(lo[0] <= hi[0] && lo[1] <= hi[1] && lo[2] <= hi[2])) return;
+  cam.target = mul(add(lo, hi), 0.5);
+  cam.dist = Math.max(5, Math.hypot(...sub(hi, lo)));
+  redraw();
+}
+
+function ansicht(art) {
+  if (!planProjekt()) return;
+  fitView();
+  if (art === 'oben') {
+    cam.yaw = -Math.PI / 2;
+    cam.pitch = 1.55;
+  } else {
+    cam.yaw = -0.6;
+    cam.pitch = 0.75;
+  }
+  redraw();
+}

@@ -1,0 +1,45 @@
+// Digests and CRC-32 of an entry, computed while streaming it once through one buffer.
+#pragma once
+
+#include <sodium.h>
+
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "eintrag.hpp"
+
+namespace rv3d {
+
+// SHA-256 per block of `blockGroesse` bytes over a stream fed in pieces of any length.
+class Blocksummen {
+public:
+    explicit Blocksummen(std::uint64_t blockGroesse);
+    void dazu(std::span<const unsigned char> daten);
+    // One digest per block; an empty stream has the one digest of nothing.
+    std::vector<std::string> fertig();
+
+private:
+    std::uint64_t blockGroesse_;
+    std::uint64_t imBlock_ = 0;
+    crypto_hash_sha256_state zustand_{};
+    std::vector<std::string> fertige_;
+};
+
+std::string hex(std::span<const unsigned char> bytes);
+
+// Streams the entry's data from its source, piece by piece, into `puffer`.
+using Empfaenger = std::expected<void, std::string> (*)(void* ziel, std::span<const unsigned char>);
+std::expected<void, std::string> durchlaufe(const Eintrag& e, std::span<unsigned char> puffer,
+                                            void* ziel, Empfaenger empfang);
+
+// Fills e.crc (own bytes) and e.digests (own bytes followed by `nachsatz`, which is what
+// readers see when a second copy with that suffix wins).
+std::expected<void, std::string> berechneSummen(Eintrag& e, std::uint64_t blockGroesse,
+                                                std::span<unsigned char> puffer,
+                                                std::string_view nachsatz);
+
+}  // namespace rv3d

@@ -42,13 +42,15 @@ Antwort index_antwort(const Offen& offen, const Projekt& projekt) {
     return a;
 }
 
-// The body is read straight into the answer's string, without zero-filling it first.
+// The body is read straight into the answer's string, without zero-filling it first. The
+// callback's size argument is not used: GCC 12's library hands over the new capacity there,
+// which may be larger than the length asked for.
 std::expected<void, std::string> lies_in_koerper(const Projekt& projekt, std::uint64_t offset, std::uint64_t laenge,
                                                  std::string& koerper) {
     std::expected<void, std::string> ergebnis;
-    koerper.resize_and_overwrite(laenge, [&](char* daten, std::size_t n) -> std::size_t {
-        ergebnis = lies_bereich_in(projekt.quelle, offset, {reinterpret_cast<std::byte*>(daten), n});
-        return ergebnis ? n : 0;
+    koerper.resize_and_overwrite(laenge, [&](char* daten, std::size_t) -> std::size_t {
+        ergebnis = lies_bereich_in(projekt.quelle, offset, {reinterpret_cast<std::byte*>(daten), laenge});
+        return ergebnis ? laenge : 0;
     });
     return ergebnis;
 }

@@ -105,12 +105,12 @@ function rohrNetz(line, hell, ans) {
   const wirksame = wirksameWechsel(line);
   const w0 = ans.schnitt ? 0.22 * Math.PI : 0;
   const w1 = ans.schnitt ? 1.78 * Math.PI : 2 * Math.PI;
-  const grenzen = [0, b.L];
+  const stationen = [0, b.L];
   for (const w of wirksame) {
     const s = Number(w.station);
-    if (s > 0 && s < b.L) grenzen.push(s);
+    if (s > 0 && s < b.L) stationen.push(s);
   }
-  ohneDoppelte(grenzen);
+  const grenzen = ohneDoppelte(stationen);
   let oben = null;
   for (let q = 0; q + 1 < grenzen.length; q++) {
     const s0 = grenzen[q];

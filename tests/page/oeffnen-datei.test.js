@@ -1,0 +1,283 @@
+// Opening a picked or dropped project file in the page (file mode): the project source,
+// every container error, projects that cannot be shown, and hostile project texts.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const h = require('./kern-hilfe');
+
+let browser;
+let dienst;
+let gut; // a valid project, opened before every failing one
+
+test.before(async () => {
+  browser = await h.starteBrowser();
+  gut = h.packeStandard([], 'Gutes Projekt');
+  dienst = await h.starteDienst(gut);
+});
+test.after(async () => {
+  await browser.close();
+  dienst.stop();
+});
+
+// Everything of RV that does not depend on the mode, as the page sees it.
+function quellenBild(page) {
+  return page.evaluate(async () => {
+    const rv = window.__rv.state().RV;
+    const text = async (buf) => new TextDecoder().decode(buf);
+    return {
+      quelle: rv.quelle,
+      kennung: rv.kennung,
+      file: { name: rv.file.name, size: rv.file.size },
+      namen: Object.keys(rv.entries).sort(),
+      video: { size: rv.entries['video/a.mp4'].size, method: rv.entries['video/a.mp4'].method },
+      zip64: rv.zip64,
+      blobUrls: rv.blobUrls,
+      format: rv.manifest.format,
+      projektName: rv.projekt.name,
+      groesse: rv.groesse('foto/b.jpg'),
+      fehlt: rv.groesse('gibt/es/nicht'),
+      mitte: Array.from(new Uint8Array(await rv.range('video/a.mp4', 1048570, 1048580))),
+      leer: (await rv.range('video/a.mp4', 5, 5)).byteLength,
+      urlTyp: rv.blobOf('foto/b.jpg', 'image/jpeg').type,
+      urlFehlt: (() => { try { rv.urlOf('gibt/es/nicht', 'image/jpeg'); return ''; } catch (e) { return e.message; } })(),
+      projektText: await text(await rv.range('project.json', 0, rv.groesse('project.json'))),
+      pname: $('#pname').textContent,
+      ablageVersteckt: $('#ablage').hidden,
+      pruefenAn: !$('#pruefen').disabled,
+      leisteSichtbar: !$('#leiste').hidden,
+    };
+  });
+}
+
+test('a picked file and a dropped file give the same project source', async () => {
+  const page = await h.neueSeite(browser, dienst.adresse);
+  // the empty state before any project
+  assert.deepEqual(await page.evaluate(() => ({
+    RV: window.__rv.state().RV, P: window.__rv.state().P,
+    pruefenAus: $('#pruefen').disabled, leisteVersteckt: $('#leiste').hidden, ablage: !$('#ablage').hidden,
+  })), { RV: null, P: null, pruefenAus: true, leisteVersteckt: true, ablage: true });
+
+  const zeile = await h.oeffneDatei(page, gut);
+  const groesse = fs.statSync(gut).size;
+  assert.match(zeile, new RegExp('^\\[\\d+\\.\\d\\ds\\] Quelle: Dateiauswahl · projekt\\.rv3d \\('
+    + h.fmtMB(groesse) + '\\) · Inhaltsverzeichnis gelesen in \\d+\\.\\d\\d s · 4 Einträge · Format 0\\.3 · nichts entpackt$'));
+  assert.equal(await h.letzteKlasse(page).then(() => page.evaluate(() =>
+    [...$('#log').children].find((d) => d.textContent.includes('Quelle: ')).className)), 'ok');
+  const gepickt = await quellenBild(page);
+
+  // The fast drop: the file travels through a hidden input into a DataTransfer.
+  const vorher = (await h.logZeilen(page)).length;
+  await page.evaluate(() => {
+    const i = document.createElement('input');
+    i.type = 'file'; i.id = 'testAblage'; i.hidden = true;
+    document.body.appendChild(i);
+  });
+  await page.setInputFiles('#testAblage', gut);
+  await page.evaluate(() => {
+    const dt = new DataTransfer();
+    dt.items.add($('#testAblage').files[0]);
+    const ziel = $('#ablage');
+    for (const typ of ['dragenter', 'dragover', 'drop']) {
+      ziel.dispatchEvent(new DragEvent(typ, { dataTransfer: dt, bubbles: true, cancelable: true }));
+    }
+  });
+  await h.warteAufZeile(page, /\] Quelle: Dateiauswahl/, vorher);
+  const abgelegt = await quellenBild(page);
+  assert.deepEqual(abgelegt, gepickt);
+
+  const inhalt = h.standardDateien('Gutes Projekt');
+  assert.deepEqual(gepickt.mitte, [...inhalt['video/a.mp4'].subarray(1048570, 1048580)]);
+  assert.equal(gepickt.projektText, JSON.stringify(inhalt['project.json']));
+  assert.deepEqual(gepickt.namen, ['foto/b.jpg', 'manifest.json', 'project.json', 'video/a.mp4']);
+  assert.equal(gepickt.video.size, 3 * 1048576 + 5);
+  assert.equal(gepickt.video.method, 0);
+  assert.equal(gepickt.quelle, 'Dateiauswahl');
+  assert.equal(gepickt.kennung, undefined);
+  assert.equal(gepickt.zip64, false);
+  assert.equal(gepickt.blobUrls, true);
+  assert.equal(gepickt.groesse, 4000);
+  assert.equal(gepickt.fehlt, undefined);
+  assert.equal(gepickt.leer, 0);
+  assert.equal(gepickt.urlTyp, 'image/jpeg');
+  assert.equal(gepickt.urlFehlt, 'Fehlt in Projektdatei: gibt/es/nicht');
+  assert.equal(gepickt.pname, 'Gutes Projekt');
+  assert.ok(gepickt.ablageVersteckt && gepickt.pruefenAn && gepickt.leisteSichtbar);
+  assert.deepEqual(page.alerts, []);
+  await page.context().close();
+});
+
+test('picking the same file twice opens it twice', async () => {
+  const page = await h.neueSeite(browser, dienst.adresse);
+  await h.oeffneDatei(page, gut);
+  await h.oeffneDatei(page, gut);
+  const zeilen = (await h.logZeilen(page)).filter((z) => z.includes('] Quelle: Dateiauswahl · projekt.rv3d'));
+  assert.equal(zeilen.length, 2);
+  await page.context().close();
+});
+
+test('ZIP64 containers and the edges of the end record search', async () => {
+  const page = await h.neueSeite(browser, dienst.adresse);
+  const faelle = [
+    { schalter: ['--zip64'], zip64: true },
+    { schalter: ['--kommentar', '65535'], zip64: false },
+    { schalter: ['--extra-abweichend', 'video/a.mp4'], zip64: false },
+    { schalter: ['--doppelt', 'foto/b.jpg'], zip64: false, foto: 4006 },
+    { schalter: ['--format-version', '0.9'], zip64: false, version: '0.9' },
+    { schalter: ['--ohne-format-version'], zip64: false, version: '–' },
+  ];
+  for (const f of faelle) {
+    const datei = h.packeStandard(f.schalter);
+    const zeile = await h.oeffneDatei(page, datei);
+    assert.match(zeile, /\] Quelle: Dateiauswahl/, f.schalter.join(' '));
+    assert.equal(zeile.includes(' · ZIP64 (> 4 GB) · nichts entpackt'), f.zip64, zeile);
+    assert.ok(zeile.includes(' · Format ' + (f.version || '0.3') + (f.zip64 ? ' · ZIP64' : ' · nichts')), zeile);
+    const probe = await page.evaluate(async () => {
+      const rv = window.__rv.state().RV;
+      const foto = new Uint8Array(await rv.range('foto/b.jpg', 0, rv.groesse('foto/b.jpg')));
+      const video = new Uint8Array(await rv.range('video/a.mp4', 3 * 1048576, 3 * 1048576 + 5));
+      return { zip64: rv.zip64, fotoGroesse: foto.length, fotoEnde: Array.from(foto.slice(-6)), video: Array.from(video) };
+    });
+    const inhalt = h.standardDateien();
+    assert.equal(probe.zip64, f.zip64);
+    assert.deepEqual(probe.video, [...inhalt['video/a.mp4'].subarray(3 * 1048576)], f.schalter.join(' '));
+    if (f.foto) {
+      // the later of two directory headers with the same name wins
+      assert.equal(probe.fotoGroesse, f.foto);
+      assert.equal(Buffer.from(probe.fotoEnde).toString(), 'ZWEITE');
+    } else {
+      assert.equal(probe.fotoGroesse, 4000);
+    }
+  }
+  await page.context().close();
+});
+
+// Every container and manifest error, with the previous project still shown and usable.
+test('every container error is reported and the previous project stays', async () => {
+  const page = await h.neueSeite(browser, dienst.adresse);
+  await h.oeffneDatei(page, gut);
+  const standard = h.standardDateien();
+  const winzig = h.tmpPfad('winzig.rv3d');
+  fs.writeFileSync(winzig, Buffer.from('PK\x05\x06 zu kurz'));
+  const faelle = [
+    { datei: winzig, text: 'Keine gültige Projektdatei (Inhaltsverzeichnis fehlt – Download unvollständig?)' },
+    { schalter: ['--anhang', '65557'], text: 'Keine gültige Projektdatei (Inhaltsverzeichnis fehlt – Download unvollständig?)' },
+    { schalter: ['--zip64-kaputt'], text: 'ZIP64-Verzeichnis beschädigt' },
+    { schalter: ['--verzeichnis-versetzt', '100000'], text: 'Datei ist abgeschnitten (Download unvollständig)' },
+    { schalter: ['--verzeichnis-kaputt'], text: 'Inhaltsverzeichnis beschädigt' },
+    { schalter: ['--kopf-kaputt', 'foto/b.jpg'], text: 'Eintrag beschädigt: foto/b.jpg' },
+    // an entry the project never uses still refuses the file
+    { dateien: { ...standard, 'notiz.txt': 'unbenutzt '.repeat(50) }, schalter: ['--deflate', 'notiz.txt'],
+      text: 'Nicht unterstützte Kompression in notiz.txt' },
+    // the earlier entry's damaged header is reported before the later entry's method
+    { schalter: ['--kopf-kaputt', 'foto/b.jpg', '--deflate', 'video/a.mp4'], text: 'Eintrag beschädigt: foto/b.jpg' },
+    { schalter: ['--zu-lang', 'video/a.mp4'], text: 'Eintrag reicht über Dateiende: video/a.mp4' },
+    { schalter: ['--ohne', 'manifest.json'], text: 'Fehlt in Projektdatei: manifest.json' },
+    { schalter: ['--ohne', 'project.json'], text: 'Fehlt in Projektdatei: project.json' },
+    { schalter: ['--format', 'zip'], text: 'Keine Rovena-Projektdatei' },
+    { schalter: ['--format-version', '2.1-beta'], text: 'Diese Datei hat Formatversion 2.1-beta. Bitte Viewer aktualisieren.' },
+    { schalter: ['--format-version', '1'], text: 'Diese Datei hat Formatversion 1. Bitte Viewer aktualisieren.' },
+    { dateien: { ...standard, 'project.json': '{"name": "x", "leitungen": [' }, textMuster: /^(Unexpected|Expected|.*JSON)/ },
+  ];
+  for (const f of faelle) {
+    const datei = f.datei || h.packe(f.dateien || standard, ['--block-groesse', '1048576', ...(f.schalter || [])]);
+    page.alerts.length = 0;
+    const zeile = await h.oeffneDatei(page, datei);
+    const was = (f.schalter || []).join(' ') || f.text || 'JSON';
+    const text = zeile.replace(/^\[\d+\.\d\ds\] FEHLER: /, '');
+    assert.notEqual(text, zeile, was + ': ' + zeile);
+    if (f.text) assert.equal(text, f.text, was);
+    else assert.match(text, f.textMuster, was);
+    assert.equal(await h.letzteKlasse(page), 'err', was);
+    assert.deepEqual(page.alerts, ['Projektdatei kann nicht geöffnet werden:\n' + text], was);
+    const noch = await page.evaluate(() => ({ name: window.__rv.state().P.name, datei: window.__rv.state().RV.file.name, pname: $('#pname').textContent }));
+    assert.deepEqual(noch, { name: 'Gutes Projekt', datei: 'projekt.rv3d', pname: 'Gutes Projekt' }, was);
+  }
+  // the previous project is still usable: its entries read and check
+  assert.deepEqual(await page.evaluate(() => window.__rv.verify()), []);
+  assert.deepEqual(page.fehler, []);
+  await page.context().close();
+});
+
+test('a project that cannot be shown is refused before anything changes', async () => {
+  const page = await h.neueSeite(browser, dienst.adresse);
+  await h.oeffneDatei(page, gut);
+  const selVorher = await page.evaluate(() => window.__rv.state().sel);
+  const linie = { id: 'K1', achse: [[0, 0, 0], [5, 0, 0]], inspektionslaenge: 5 };
+  const faelle = [
+    { projekt: { name: 'leer', leitungen: [] }, text: 'Projekt enthält keine Leitungen und kann nicht angezeigt werden' },
+    { projekt: { name: 'ohne' }, text: 'Projekt enthält keine Leitungen und kann nicht angezeigt werden' },
+    { projekt: { name: 'punkt', leitungen: [linie, { ...linie, id: 'K2', achse: [[1, 1, 1]] }] },
+      text: 'Leitung K2: Achse mit weniger als zwei gültigen Punkten – Projekt kann nicht angezeigt werden' },
+    { projekt: { name: 'text', leitungen: [{ ...linie, achse: [[0, 0, 0], ['a', 0, 0]] }] },
+      text: 'Leitung K1: Achse mit weniger als zwei gültigen Punkten – Projekt kann nicht angezeigt werden' },
+    { projekt: { name: 'laenge', leitungen: [{ id: 'K3', achse: linie.achse }] },
+      text: 'Leitung K3: Inspektionslänge fehlt – Projekt kann nicht angezeigt werden' },
+  ];
+  for (const f of faelle) {
+    page.alerts.length = 0;
+    const zeile = await h.oeffneDatei(page, h.packe({ 'project.json': f.projekt }));
+    assert.ok(zeile.endsWith('] FEHLER: ' + f.text), zeile);
+    assert.deepEqual(page.alerts, ['Projektdatei kann nicht geöffnet werden:\n' + f.text]);
+    const noch = await page.evaluate(() => ({
+      name: window.__rv.state().P.name, rv: window.__rv.state().RV.projekt.name, sel: window.__rv.state().sel,
+      pname: $('#pname').textContent, ablage: $('#ablage').hidden,
+    }));
+    assert.deepEqual(noch, { name: 'Gutes Projekt', rv: 'Gutes Projekt', sel: selVorher, pname: 'Gutes Projekt', ablage: true });
+  }
+  await page.context().close();
+});
+
+test('hostile texts in a project are shown as text and run nothing', async () => {
+  const boese = '<script>window.__boese=1<\/script><img src=x onerror="window.__boese=2">"\'&';
+  const projekt = {
+    name: boese,
+    leitungen: [{
+      id: boese, achse: [[0, 0, 0], [6, 0, 0], [6, 4, 0]], inspektionslaenge: 10, dn: 150, material: boese,
+      fliessrichtung: 'mit', richtungQuelle: boese, richtungHinweis: boese,
+      videos: [{ pfad: 'video/a.mp4', zuordnung: boese, quelleOriginal: boese, synchronisation: { status: 'vorschlag_xml_zeit' } }],
+      feststellungen: [
+        { station: 1, code: boese, text: boese, xmlZeit: boese, xmlZeitSek: 3, uhr: [3], klasse: 'A' },
+        { station: 2, code: 'BDB', text: 'Revisionsöffnung ' + boese, foto: 'foto/b.jpg', videoOriginal: boese },
+      ],
+    }],
+    schaechte: [{ name: boese, mitte: [0, 0, 1], radius: 0.5, sohle: -1 }],
+  };
+  const datei = h.packe({ 'project.json': projekt, 'video/a.mp4': h.bytes(1000, 3), 'foto/b.jpg': h.bytes(100, 4) });
+  const page = await h.neueSeite(browser, dienst.adresse);
+  const skripte = await page.evaluate(() => document.scripts.length);
+  const zeile = await h.oeffneDatei(page, datei);
+  assert.match(zeile, /\] Quelle: /);
+  // let the plan draw its labels and the panel fill its boxes, then click every button
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+  const knoepfe = await page.$$('#seite button');
+  for (const k of knoepfe) await k.click().catch(() => {});
+  await page.waitForTimeout(200);
+  const befund = await page.evaluate(() => ({
+    boese: window.__boese,
+    pname: $('#pname').textContent,
+    onerror: document.querySelectorAll('[onerror]').length,
+    bilderMitX: [...document.images].filter((i) => i.getAttribute('src') === 'x').length,
+    skripte: document.scripts.length,
+    textDa: document.body.textContent.includes('onerror="window.__boese=2"'),
+  }));
+  assert.deepEqual(befund, { boese: undefined, pname: boese, onerror: 0, bilderMitX: 0, skripte, textDa: true });
+  assert.deepEqual(page.alerts, []);
+  await page.context().close();
+});
+
+test('page helpers', async () => {
+  const page = await h.neueSeite(browser, dienst.adresse);
+  const ergebnis = await page.evaluate(() => ({
+    esc: [esc('<a href="x">Tom & Jerry\'s</a>'), esc(undefined), esc(null), esc(0), esc(12.5)],
+    fmtMB: [fmtMB(1572864), fmtMB(0), fmtMB(1048576 * 1024 * 5)],
+    meterText: [meterText(12.5), meterText(0), meterText(3.14159), meterText(-0.004)],
+    zeit: window.__rv.state().log[0],
+  }));
+  assert.deepEqual(ergebnis.esc, ['&lt;a href=&quot;x&quot;&gt;Tom &amp; Jerry&#39;s&lt;/a&gt;', '', '', '0', '12.5']);
+  assert.deepEqual(ergebnis.fmtMB, ['1,5 MB', '0,0 MB', '5120,0 MB']);
+  assert.deepEqual(ergebnis.meterText, ['12,50 m', '0,00 m', '3,14 m', '-0,00 m']);
+  // log lines written before any project carry their time since page start
+  assert.match(ergebnis.zeit, /^\[\d+\.\d\ds\] Viewer 0\.18 gestartet · /);
+  await page.context().close();
+});

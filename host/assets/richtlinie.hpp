@@ -1,0 +1,23 @@
+#pragma once
+// The content security policy sent with index.html.
+//
+// Scripts: own origin plus the hashes of the inline scripts as built; styles: own origin and
+// inline; images, media and connections: own origin, blob: (and data: for images) and the
+// places the project data comes from.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace assets {
+
+// For the window: the page comes from the shell's own asset scheme, the project from the rv
+// scheme in both its forms, the scheme itself ("rv:") and its http form on the loopback
+// server, http://127.0.0.1:{port}, known only once that server runs. The command channel is
+// named by the shell (its scheme name without ':'; empty when the bridge needs no address).
+std::string richtlinie_fenster(std::uint16_t port, std::string_view kanal);
+
+// For the headless serve mode: page and project (under /rv/) share one origin, so the own
+// origin covers everything.
+std::string richtlinie_dienst();
+
+}  // namespace assets

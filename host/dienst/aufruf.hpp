@@ -1,0 +1,26 @@
+#pragma once
+// The command line of rovena-dienst: [--port N] [PROJEKT].
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dienst {
+
+inline constexpr std::string_view AUFRUF_TEXT =
+    "Aufruf: rovena-dienst [--port N] [PROJEKT.rv3d]\n"
+    "Stellt die Seite und das Projekt unter http://127.0.0.1:N/ bereit (nur auf diesem Rechner).\n"
+    "Ohne --port wählt das System einen freien Port. Adresse mit #app öffnen.\n";
+
+struct Aufruf {
+    std::uint16_t port = 0;
+    std::optional<std::string> projekt;
+    bool hilfe = false;
+};
+
+// The arguments after the program name. Errors are German texts for standard error.
+std::expected<Aufruf, std::string> lies_aufruf(const std::vector<std::string>& argumente);
+
+}  // namespace dienst

@@ -1,0 +1,55 @@
+// rovena-dienst [--port N] [PROJEKT]: the headless serve mode. Serves the embedded page at "/"
+// and the project under "/rv/" on 127.0.0.1 only, for a browser on this machine.
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <pthread.h>
+
+#include "assets/richtlinie.hpp"
+#include "dienst/aufruf.hpp"
+#include "dienst/server.hpp"
+#include "lesedienst/wahl.hpp"
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> argumente(argv + 1, argv + argc);
+    const auto aufruf = dienst::lies_aufruf(argumente);
+    if (!aufruf) {
+        std::cerr << "rovena-dienst: " << aufruf.error() << "\n" << dienst::AUFRUF_TEXT;
+        return 2;
+    }
+    if (aufruf->hilfe) {
+        std::cout << dienst::AUFRUF_TEXT;
+        return 0;
+    }
+
+    // The signals are taken by sigwait below; every thread started from here inherits the mask.
+    sigset_t signale;
+    sigemptyset(&signale);
+    sigaddset(&signale, SIGINT);
+    sigaddset(&signale, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signale, nullptr);
+
+    // Only the project goes on, so that the option's value is never taken for a project.
+    std::vector<std::string> fuer_wahl;
+    if (aufruf->projekt) fuer_wahl.push_back(*aufruf->projekt);
+    lesedienst::setze_argumente(fuer_wahl);
+
+    dienst::Einstellungen einstellungen;
+    einstellungen.port = aufruf->port;
+    einstellungen.praefix = "/rv";
+    einstellungen.seite = true;
+    einstellungen.richtlinie = assets::richtlinie_dienst();
+    einstellungen.nur_eigene_herkunft = true;
+    auto server = dienst::Server::starte(std::move(einstellungen));
+    if (!server) {
+        std::cerr << "rovena-dienst: " << server.error() << "\n";
+        return 1;
+    }
+    std::cout << "http://127.0.0.1:" << (*server)->port() << "/" << std::endl;
+    std::cerr << "Bereit. Im Browser mit #app öffnen; beenden mit Strg+C.\n";
+
+    int signal = 0;
+    sigwait(&signale, &signal);
+    (*server)->stoppe();
+    return 0;
+}

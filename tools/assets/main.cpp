@@ -1,0 +1,164 @@
+// assets-packen SEITE PDFJS AUSGABE.cpp
+// Build-time program: turns page/ and the pdfjs-dist package into the embedded asset table.
+#include <brotli/encode.h>
+#include <sodium.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "seite.hpp"
+#include "tabelle_quelltext.hpp"
+
+namespace fs = std::filesystem;
+using assets_packen::Gepackt;
+
+namespace {
+
+constexpr std::string_view PDFJS_VERSION = "4.10.38";
+
+// The page's module scripts, in the order index.html loads them.
+constexpr const char* MODULE[] = {"massn.js",      "umgebung.js", "schaeden.js", "geschosse.js",
+                                  "gebaeude3d.js", "dokumente.js", "innen.js",   "update.js"};
+
+constexpr const char* STANDARDSCHRIFTEN[] = {
+    "FoxitDingbats.pfb",       "FoxitFixed.pfb",          "FoxitFixedBold.pfb",
+    "FoxitFixedBoldItalic.pfb", "FoxitFixedItalic.pfb",   "FoxitSerif.pfb",
+    "FoxitSerifBold.pfb",      "FoxitSerifBoldItalic.pfb", "FoxitSerifItalic.pfb",
+    "FoxitSymbol.pfb",         "LICENSE_FOXIT",           "LICENSE_LIBERATION",
+    "LiberationSans-Bold.ttf", "LiberationSans-BoldItalic.ttf", "LiberationSans-Italic.ttf",
+    "LiberationSans-Regular.ttf"};
+
+struct Fehler {
+    std::string text;
+};
+
+std::string lies(const fs::path& pfad) {
+    std::ifstream ein(pfad, std::ios::binary);
+    if (!ein) throw Fehler{"Eingabe fehlt oder ist nicht lesbar: " + pfad.string()};
+    std::ostringstream puffer;
+    puffer << ein.rdbuf();
+    if (ein.bad()) throw Fehler{"Lesen fehlgeschlagen: " + pfad.string()};
+    return puffer.str();
+}
+
+template <class T>
+T pruefe(std::expected<T, std::string> wert) {
+    if (!wert) throw Fehler{wert.error()};
+    return std::move(*wert);
+}
+
+bool ist_text(std::string_view pfad) {
+    return pfad.ends_with(".html") || pfad.ends_with(".js") || pfad.ends_with(".txt") ||
+           pfad.ends_with("LICENSE") || pfad.find("LICENSE_") != std::string_view::npos;
+}
+
+std::string komprimiere(const std::string& roh, bool text) {
+    std::string aus(BrotliEncoderMaxCompressedSize(roh.size()) + 16, '\0');
+    std::size_t laenge = aus.size();
+    if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW,
+                               text ? BROTLI_MODE_TEXT : BROTLI_MODE_GENERIC, roh.size(),
+                               reinterpret_cast<const uint8_t*>(roh.data()), &laenge,
+                               reinterpret_cast<uint8_t*>(aus.data())))
+        throw Fehler{"Brotli-Kompression fehlgeschlagen"};
+    aus.resize(laenge);
+    return aus;
+}
+
+std::string sha256_base64(const std::string& text) {
+    unsigned char hash[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256(hash, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    char b64[sodium_base64_ENCODED_LEN(crypto_hash_sha256_BYTES, sodium_base64_VARIANT_ORIGINAL)];
+    sodium_bin2base64(b64, sizeof b64, hash, sizeof hash, sodium_base64_VARIANT_ORIGINAL);
+    return b64;
+}
+
+void pruefe_pdfjs_version(const fs::path& pdfjs) {
+    const auto paket = nlohmann::json::parse(lies(pdfjs / "package.json"), nullptr, false);
+    const std::string version =
+        paket.is_object() && paket.contains("version") && paket["version"].is_string()
+            ? paket["version"].get<std::string>()
+            : "unbekannt";
+    if (version != PDFJS_VERSION)
+        throw Fehler{"pdfjs-dist hat Version " + version + ", erwartet " +
+                     std::string(PDFJS_VERSION) + " (scripts/setup ausführen)"};
+}
+
+std::string baue_index(const fs::path& seite) {
+    const fs::path kern = seite / "kern";
+    const auto namen = pruefe(assets_packen::lies_reihenfolge(lies(kern / "reihenfolge.txt")));
+    // A core file that is not listed is missing from the page; say so while building.
+    for (const auto& eintrag : fs::directory_iterator(kern)) {
+        const auto name = eintrag.path().filename().string();
+        if (eintrag.is_regular_file() && eintrag.path().extension() == ".js" &&
+            std::find(namen.begin(), namen.end(), name) == namen.end())
+            std::cerr << "assets-packen: Warnung: page/kern/" << name
+                      << " steht nicht in page/kern/reihenfolge.txt und wird nicht eingebettet\n";
+    }
+    std::vector<std::pair<std::string, std::string>> dateien;
+    for (const auto& name : namen) dateien.emplace_back("page/kern/" + name, lies(kern / name));
+    const auto element = pruefe(assets_packen::kern_skript(dateien));
+    return pruefe(assets_packen::setze_kern_ein(lies(seite / "index.html"), element));
+}
+
+void schreibe(const fs::path& ziel, const std::string& inhalt) {
+    fs::create_directories(ziel.parent_path());
+    const fs::path teil = ziel.string() + ".teil";
+    {
+        std::ofstream aus(teil, std::ios::binary | std::ios::trunc);
+        aus << inhalt;
+        aus.flush();
+        if (!aus) throw Fehler{"Schreiben fehlgeschlagen: " + teil.string()};
+    }
+    fs::rename(teil, ziel);
+}
+
+void packe(const fs::path& seite, const fs::path& pdfjs, const fs::path& ausgabe) {
+    if (sodium_init() < 0) throw Fehler{"libsodium lässt sich nicht initialisieren"};
+    if (!fs::is_directory(pdfjs))
+        throw Fehler{"Eingabe fehlt: " + pdfjs.string() + " (scripts/setup ausführen)"};
+    pruefe_pdfjs_version(pdfjs);
+
+    std::vector<std::pair<std::string, std::string>> roh;  // path, content
+    const std::string index = baue_index(seite);
+    roh.emplace_back("/index.html", index);
+    for (const char* modul : MODULE) roh.emplace_back(std::string("/") + modul, lies(seite / modul));
+    roh.emplace_back("/pdfjs/pdf.min.js", lies(pdfjs / "legacy/build/pdf.min.mjs"));
+    roh.emplace_back("/pdfjs/pdf.worker.min.js", lies(pdfjs / "legacy/build/pdf.worker.min.mjs"));
+    roh.emplace_back("/pdfjs/LICENSE", lies(pdfjs / "LICENSE"));
+    roh.emplace_back("/pdfjs/HERKUNFT.txt", lies(seite / "pdfjs/HERKUNFT.txt"));
+    for (const char* schrift : STANDARDSCHRIFTEN)
+        roh.emplace_back(std::string("/pdfjs/standard_fonts/") + schrift,
+                         lies(pdfjs / "standard_fonts" / schrift));
+
+    std::vector<std::string> hashes;
+    for (const auto& skript : pruefe(assets_packen::inline_skripte(index)))
+        hashes.push_back(sha256_base64(skript));
+
+    std::vector<Gepackt> gepackt;
+    for (const auto& [pfad, inhalt] : roh)
+        gepackt.push_back({pfad, komprimiere(inhalt, ist_text(pfad)), inhalt.size()});
+    schreibe(ausgabe, assets_packen::tabelle_quelltext(std::move(gepackt), hashes));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::cerr << "Aufruf: assets-packen SEITENORDNER PDFJS-ORDNER AUSGABE.cpp\n";
+        return 2;
+    }
+    try {
+        packe(argv[1], argv[2], argv[3]);
+    } catch (const Fehler& f) {
+        std::cerr << "assets-packen: " << f.text << "\n";
+        return 1;
+    } catch (const std::exception& e) {
+        std::cerr << "assets-packen: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}

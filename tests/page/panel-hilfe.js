@@ -91,6 +91,13 @@ async function oeffneDatei(page, datei) {
   await warteAufProjekt(page, vorher);
 }
 
+// Asks the page to open the host's project again (as the host does on a hand-over).
+async function oeffneAppErneut(page) {
+  const vorher = await page.evaluate(() => window.__rv.state().log.filter((z) => / 3D: /.test(z)).length);
+  await page.evaluate(() => window.__rv.open('app'));
+  await warteAufProjekt(page, vorher);
+}
+
 async function logZeilen(page) {
   return page.evaluate(() => window.__rv.state().log);
 }
@@ -104,5 +111,5 @@ async function naechsterFrame(page) {
 
 module.exports = {
   BUILD, neuerOrdner, jpeg, h264, packe, dienst, browser, seite, oeffneApp, oeffneDatei,
-  logZeilen, naechsterFrame, warteAufProjekt,
+  logZeilen, naechsterFrame, warteAufProjekt, oeffneAppErneut,
 };

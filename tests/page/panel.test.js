@@ -242,8 +242,7 @@ test('file mode: no observation videos, and object URLs are released when replac
   assert.deepEqual(await page.evaluate(() => window.__freigegeben), [fotoUrl]);
 
   // the host's project replaces the picked one; the picked video's URL goes
-  await page.evaluate(() => window.__rv.open('app'));
-  await h.warteAufProjekt(page, 1);
+  await h.oeffneAppErneut(page);
   const frei = await page.evaluate(() => window.__freigegeben);
   assert.ok(frei.includes(videoUrl), 'Video-URL freigegeben');
   assert.match(await page.$eval('#video', (v) => v.src), /^http:\/\/127\.0\.0\.1:\d+\/rv\/e\/video%2Fl1\.mp4$/);

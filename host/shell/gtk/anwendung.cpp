@@ -1,0 +1,213 @@
+// The application: one window with the web view, and the hand-overs of later launches.
+#include <string>
+#include <vector>
+
+#include "shell/gtk/intern.hpp"
+#include "uebergabe/argumente.hpp"
+
+namespace shell::gtk {
+
+namespace {
+
+// The window "main", reached from any thread; every operation runs on the main thread and
+// finds the window through a weak reference, so it does nothing once the window is closed.
+class GtkFenster final : public Fenster {
+public:
+    GtkFenster() {
+        g_weak_ref_init(&fenster_, nullptr);
+        g_weak_ref_init(&ansicht_, nullptr);
+    }
+
+    void setze(GtkWindow* fenster, WebKitWebView* ansicht) {
+        g_weak_ref_set(&fenster_, fenster);
+        g_weak_ref_set(&ansicht_, ansicht);
+    }
+
+    GtkWindow* fenster_jetzt() {
+        auto* fenster = static_cast<GtkWindow*>(g_weak_ref_get(&fenster_));
+        if (fenster) g_object_unref(fenster);  // the window holds itself while it is open
+        return fenster;
+    }
+
+    void setze_titel(std::string titel) override {
+        im_hauptthread([this, titel = std::move(titel)] {
+            if (auto* fenster = static_cast<GtkWindow*>(g_weak_ref_get(&fenster_))) {
+                gtk_window_set_title(fenster, titel.c_str());
+                g_object_unref(fenster);
+            }
+        });
+    }
+
+    void fokussiere() override {
+        im_hauptthread([this] {
+            if (auto* fenster = static_cast<GtkWindow*>(g_weak_ref_get(&fenster_))) {
+                gtk_window_present(fenster);
+                g_object_unref(fenster);
+            }
+        });
+    }
+
+    void werte_aus(std::string skript) override {
+        im_hauptthread([this, skript = std::move(skript)] {
+            if (auto* ansicht = static_cast<WebKitWebView*>(g_weak_ref_get(&ansicht_))) {
+                webkit_web_view_evaluate_javascript(ansicht, skript.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                                    nullptr);
+                g_object_unref(ansicht);
+            }
+        });
+    }
+
+    void im_fensterthread(std::function<void()> arbeit) override { im_hauptthread(std::move(arbeit)); }
+
+private:
+    GWeakRef fenster_;
+    GWeakRef ansicht_;
+};
+
+struct Laufzeit {
+    Konfiguration konfiguration;
+    Registrierung registrierung;
+    GtkFenster fenster;
+    bool fenster_erzeugt = false;
+    WebKitWebView* ansicht = nullptr;  // for the bridge's sender check; cleared when destroyed
+};
+
+Laufzeit* LAUFZEIT = nullptr;
+
+bool ist_erlaubtes_ziel(const char* uri) {
+    return g_str_has_prefix(uri, SEITENURSPRUNG) || g_str_has_prefix(uri, "about:") ||
+           g_str_has_prefix(uri, "blob:") || g_str_has_prefix(uri, "data:");
+}
+
+// The window shows our page and nothing else: links elsewhere and new windows are refused, so
+// no foreign page ever sits where the bridge is.
+gboolean bei_entscheidung(WebKitWebView*, WebKitPolicyDecision* entscheidung, WebKitPolicyDecisionType art, gpointer) {
+    if (art == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+        webkit_policy_decision_ignore(entscheidung);
+        return TRUE;
+    }
+    if (art == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+        auto* aktion =
+            webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(entscheidung));
+        const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(aktion));
+        if (uri == nullptr || !ist_erlaubtes_ziel(uri)) {
+            webkit_policy_decision_ignore(entscheidung);
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+void erzeuge_fenster(GtkApplication* anwendung) {
+    auto& laufzeit = *LAUFZEIT;
+    const auto& beschreibung = laufzeit.konfiguration.fenster;
+
+    WebKitWebContext* kontext = webkit_web_context_new();
+    registriere_schemata(kontext, laufzeit.registrierung);
+    WebKitUserContentManager* inhalte =
+        baue_bruecke(laufzeit.konfiguration, laufzeit.registrierung, &laufzeit.ansicht);
+
+    auto* ansicht = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", kontext, "user-content-manager",
+                                                 inhalte, nullptr));
+    g_object_unref(kontext);
+    g_object_unref(inhalte);
+    laufzeit.ansicht = ansicht;
+    g_signal_connect(ansicht, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer) { LAUFZEIT->ansicht = nullptr; }),
+                     nullptr);
+    g_signal_connect(ansicht, "decide-policy", G_CALLBACK(bei_entscheidung), nullptr);
+
+    GtkWidget* fenster = gtk_application_window_new(anwendung);
+    gtk_window_set_title(GTK_WINDOW(fenster), beschreibung.titel.c_str());
+    gtk_window_set_default_size(GTK_WINDOW(fenster), beschreibung.breite, beschreibung.hoehe);
+    // The web view's size request is the window's minimum inner size.
+    gtk_widget_set_size_request(GTK_WIDGET(ansicht), beschreibung.min_breite, beschreibung.min_hoehe);
+    gtk_window_set_child(GTK_WINDOW(fenster), GTK_WIDGET(ansicht));
+    laufzeit.fenster.setze(GTK_WINDOW(fenster), ansicht);
+
+    starte_testberichte(ansicht, GTK_WINDOW(fenster));
+    const std::string seite = std::string(SEITENURSPRUNG) + beschreibung.seite;
+    webkit_web_view_load_uri(ansicht, seite.c_str());
+    gtk_window_present(GTK_WINDOW(fenster));
+    laufzeit.fenster_erzeugt = true;
+}
+
+std::vector<std::string> argumente_von(GApplicationCommandLine* zeile) {
+    int anzahl = 0;
+    gchar** argv = g_application_command_line_get_arguments(zeile, &anzahl);
+    std::vector<std::string> argumente;
+    for (int i = 1; i < anzahl; ++i) argumente.emplace_back(argv[i]);
+    g_strfreev(argv);
+    return argumente;
+}
+
+// The first launch creates the window and runs the setup step; its own arguments are read by
+// the reading service. Every later launch on the same session arrives here as well and hands
+// its files and links over to the window, like the desktop's "open" would.
+int bei_befehlszeile(GApplication* anwendung, GApplicationCommandLine* zeile, gpointer) {
+    auto& laufzeit = *LAUFZEIT;
+    if (!laufzeit.fenster_erzeugt) {
+        erzeuge_fenster(GTK_APPLICATION(anwendung));
+        laufzeit.registrierung.einrichtung(laufzeit.fenster);
+        return 0;
+    }
+    const char* ordner = g_application_command_line_get_cwd(zeile);
+    const auto urls = uebergabe::als_urls(argumente_von(zeile), ordner ? ordner : "/");
+    Fenster* fenster = laufzeit.fenster.fenster_jetzt() ? &laufzeit.fenster : nullptr;
+    if (urls.empty()) {
+        if (fenster) fenster->fokussiere();
+        return 0;
+    }
+    laufzeit.registrierung.uebergabe(urls, fenster);
+    return 0;
+}
+
+// Files and links the desktop hands over without a command line.
+void bei_oeffnen(GApplication* anwendung, GFile** dateien, gint anzahl, gchar*, gpointer) {
+    auto& laufzeit = *LAUFZEIT;
+    if (!laufzeit.fenster_erzeugt) {
+        erzeuge_fenster(GTK_APPLICATION(anwendung));
+        laufzeit.registrierung.einrichtung(laufzeit.fenster);
+    }
+    std::vector<std::string> urls;
+    for (gint i = 0; i < anzahl; ++i) {
+        gchar* uri = g_file_get_uri(dateien[i]);
+        urls.emplace_back(uri);
+        g_free(uri);
+    }
+    laufzeit.registrierung.uebergabe(urls, laufzeit.fenster.fenster_jetzt() ? &laufzeit.fenster : nullptr);
+}
+
+}  // namespace
+
+GtkWindow* hauptfenster() { return LAUFZEIT ? LAUFZEIT->fenster.fenster_jetzt() : nullptr; }
+
+}  // namespace shell::gtk
+
+namespace shell {
+
+std::expected<void, std::string> pruefe_bildschirm() {
+    if (!gtk_init_check()) {
+        return std::unexpected(std::string("Kein Bildschirm erreichbar (DISPLAY oder WAYLAND_DISPLAY ist nicht gesetzt "
+                                           "oder der Anzeigeserver antwortet nicht)."));
+    }
+    return {};
+}
+
+int starte(const Konfiguration& konfiguration, Registrierung registrierung, int argc, char** argv) {
+    static gtk::Laufzeit laufzeit;
+    laufzeit.konfiguration = konfiguration;
+    laufzeit.registrierung = std::move(registrierung);
+    gtk::LAUFZEIT = &laufzeit;
+
+    g_set_application_name(konfiguration.produkt.c_str());
+    GtkApplication* anwendung = gtk_application_new(
+        konfiguration.anwendungskennung.c_str(),
+        static_cast<GApplicationFlags>(G_APPLICATION_HANDLES_COMMAND_LINE | G_APPLICATION_HANDLES_OPEN));
+    g_signal_connect(anwendung, "command-line", G_CALLBACK(gtk::bei_befehlszeile), nullptr);
+    g_signal_connect(anwendung, "open", G_CALLBACK(gtk::bei_oeffnen), nullptr);
+    const int status = g_application_run(G_APPLICATION(anwendung), argc, argv);
+    g_object_unref(anwendung);
+    return status;
+}
+
+}  // namespace shell

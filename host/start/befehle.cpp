@@ -1,0 +1,71 @@
+#include "start/befehle.hpp"
+
+#include <memory>
+
+#include "update/updater.hpp"
+
+namespace start {
+
+namespace {
+
+void im_hintergrund(const Werkzeuge& werkzeuge, std::function<Antwort()> arbeit, Antworte antworte) {
+    werkzeuge.hintergrund([arbeit = std::move(arbeit), antworte = std::move(antworte)] { antworte(arbeit()); });
+}
+
+std::string huelle_von(const Antwort& antwort) {
+    nlohmann::json huelle;
+    if (antwort) {
+        huelle["ok"] = *antwort;
+    } else {
+        huelle["fehler"] = antwort.error();
+    }
+    // Texts from files and paths may hold invalid UTF-8; it must not end the answer.
+    return huelle.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace
+
+const std::vector<std::string_view>& befehlsnamen() {
+    static const std::vector<std::string_view> namen = {"rv_dokument_speichern", "rv_update_pruefen",
+                                                        "rv_update_installieren", "rv_update_stand"};
+    return namen;
+}
+
+bool fuehre_befehl_aus(std::string_view name, const nlohmann::json& argumente, const Werkzeuge& werkzeuge,
+                       Antworte antworte) {
+    if (name == "rv_dokument_speichern") {
+        dokument::rv_dokument_speichern(argumente, werkzeuge.umgebung, werkzeuge.speicherdialog, werkzeuge.hintergrund,
+                                        std::move(antworte));
+        return true;
+    }
+    if (name == "rv_update_pruefen") {
+        im_hintergrund(werkzeuge, updater::rv_update_pruefen, std::move(antworte));
+        return true;
+    }
+    if (name == "rv_update_installieren") {
+        im_hintergrund(werkzeuge, updater::rv_update_installieren, std::move(antworte));
+        return true;
+    }
+    if (name == "rv_update_stand") {
+        antworte(updater::rv_update_stand());
+        return true;
+    }
+    return false;
+}
+
+void bearbeite_nachricht(std::string_view nachricht, const Werkzeuge& werkzeuge,
+                         std::function<void(std::string huelle)> antworte) {
+    const auto gib_zurueck = [antworte](Antwort antwort) { antworte(huelle_von(antwort)); };
+    const nlohmann::json aufruf = nlohmann::json::parse(nachricht, nullptr, false);
+    if (aufruf.is_discarded() || !aufruf.is_object() || !aufruf.contains("befehl") || !aufruf["befehl"].is_string()) {
+        gib_zurueck(std::unexpected(std::string("Ungültiger Befehlsaufruf.")));
+        return;
+    }
+    const std::string name = aufruf["befehl"].get<std::string>();
+    const nlohmann::json argumente = aufruf.value("argumente", nlohmann::json::object());
+    if (!fuehre_befehl_aus(name, argumente, werkzeuge, gib_zurueck)) {
+        gib_zurueck(std::unexpected("Unbekannter Befehl: " + name));
+    }
+}
+
+}  // namespace start

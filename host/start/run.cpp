@@ -1,0 +1,108 @@
+#include "start/run.hpp"
+
+#include <cstdio>
+#include <expected>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "assets/assets.hpp"
+#include "assets/richtlinie.hpp"
+#include "dienst/server.hpp"
+#include "dienst/zufallspraefix.hpp"
+#include "dokument/speicherplan.hpp"
+#include "lesedienst/bediene.hpp"
+#include "lesedienst/wahl.hpp"
+#include "shell/gtk/shell.hpp"
+#include "start/befehle.hpp"
+#include "start/konfiguration.hpp"
+#include "start/seite.hpp"
+#include "start/uebergabe_ereignis.hpp"
+#include "uebergabe/argumente.hpp"
+
+namespace {
+
+shell::Speicherdialog als_shelldialog(const dokument::Dialogvorgabe& vorgabe) {
+    shell::Speicherdialog dialog;
+    dialog.titel = vorgabe.titel;
+    dialog.name = vorgabe.name;
+    if (vorgabe.nur_pdf) {
+        dialog.filtername = "PDF-Dokument";
+        dialog.filterendungen = {"pdf"};
+    }
+    dialog.startordner = vorgabe.startordner;
+    return dialog;
+}
+
+start::Werkzeuge werkzeuge() {
+    start::Werkzeuge w;
+    w.umgebung = dokument::prozessumgebung;
+    w.speicherdialog = [](const dokument::Dialogvorgabe& vorgabe,
+                          std::function<void(std::optional<std::filesystem::path>)> fertig) {
+        shell::zeige_speicherdialog(als_shelldialog(vorgabe), std::move(fertig));
+    };
+    // Blocking work (copies, downloads) runs on a thread of its own; the answer finds its way
+    // back to the main thread through the bridge.
+    w.hintergrund = [](std::function<void()> arbeit) { std::thread(std::move(arbeit)).detach(); };
+    return w;
+}
+
+struct Aufbau {
+    shell::Konfiguration konfiguration;
+    std::unique_ptr<dienst::Server> server;
+    std::string richtlinie;
+};
+
+// Everything that can fail before the window appears.
+std::expected<Aufbau, std::string> baue_anwendung() {
+    Aufbau aufbau;
+    aufbau.konfiguration = start::grundkonfiguration();
+    if (auto bildschirm = shell::pruefe_bildschirm(); !bildschirm) return std::unexpected(bildschirm.error());
+    if (assets::finde("/" + aufbau.konfiguration.fenster.seite) == nullptr) {
+        return std::unexpected("Die Seite " + aufbau.konfiguration.fenster.seite + " fehlt im Programm.");
+    }
+    // Media plays in the web view only over http: the project's entries are also served on
+    // the loopback interface, below a secret path that only the page learns.
+    const std::string praefix = dienst::zufallspraefix();
+    dienst::Einstellungen einstellungen;
+    einstellungen.praefix = praefix;
+    auto server = dienst::Server::starte(std::move(einstellungen));
+    if (!server) return std::unexpected(server.error());
+    aufbau.server = std::move(*server);
+    aufbau.konfiguration.port = aufbau.server->port();
+    aufbau.konfiguration.praefix = praefix;
+    aufbau.richtlinie = assets::richtlinie_fenster(aufbau.konfiguration.port, "");
+    return aufbau;
+}
+
+}  // namespace
+
+int run(int argc, char** argv) {
+    lesedienst::setze_argumente(uebergabe::argumente_fuer_wahl(std::vector<std::string>(argv + 1, argv + argc)));
+
+    // The update component has nothing to set up in this build; its commands are registered
+    // below like the others.
+    auto befehle = std::make_shared<const start::Werkzeuge>(werkzeuge());
+
+    shell::Registrierung registrierung;
+    registrierung.befehle = [befehle](std::string_view nachricht, std::function<void(std::string)> antworte) {
+        start::bearbeite_nachricht(nachricht, *befehle, std::move(antworte));
+    };
+    registrierung.schema_rv = lesedienst::bediene;
+    registrierung.einrichtung = [](shell::Fenster& fenster) { start::starte_titelthread(fenster); };
+    registrierung.uebergabe = start::bei_uebergabe;
+
+    auto aufbau = baue_anwendung();
+    if (!aufbau) {
+        std::cerr << "Rovena Viewer konnte nicht gestartet werden: " << aufbau.error() << std::endl;
+        return 1;
+    }
+    registrierung.seite = [richtlinie = aufbau->richtlinie](std::string_view pfad) {
+        return start::seite(pfad, richtlinie);
+    };
+    const int status = shell::starte(aufbau->konfiguration, std::move(registrierung), argc, argv);
+    aufbau->server->stoppe();
+    return status;
+}

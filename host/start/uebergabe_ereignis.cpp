@@ -1,0 +1,53 @@
+#include "start/uebergabe_ereignis.hpp"
+
+#include <atomic>
+#include <thread>
+
+#include "lesedienst/wahl.hpp"
+#include "uebergabe/titel.hpp"
+#include "uebergabe/uebergabe.hpp"
+
+namespace start {
+
+namespace {
+
+// Counts hand-overs, so that a late title from the start's open does not overwrite the title
+// of a file handed over since.
+std::atomic<unsigned> UEBERGABEN{0};
+
+}  // namespace
+
+void bei_uebergabe(const std::vector<std::string>& urls, shell::Fenster* fenster) {
+    const auto wahl = uebergabe::waehle_uebergabe(urls);
+    if (!wahl) return;
+    ++UEBERGABEN;
+    // Forget first, so that the very file that is open now is read afresh.
+    lesedienst::vergiss_offen();
+    if (wahl->art == uebergabe::Uebergabe::Art::Link) {
+        lesedienst::waehle_link(wahl->text);
+    } else {
+        lesedienst::waehle_datei(wahl->text);
+        if (fenster) fenster->setze_titel(uebergabe::fenstertitel(wahl->name));
+    }
+    if (fenster) {
+        fenster->fokussiere();
+        fenster->werte_aus(std::string(OEFFNEN_SKRIPT));
+    }
+}
+
+void starte_titelthread(shell::Fenster& fenster) {
+    const unsigned stand = UEBERGABEN.load();
+    std::thread([&fenster, stand] {
+        std::string titel;
+        {
+            const auto offen = lesedienst::wahl();
+            if (!offen || !offen->ergebnis) return;
+            titel = uebergabe::fenstertitel(offen->ergebnis->name);
+        }
+        fenster.im_fensterthread([&fenster, stand, titel = std::move(titel)] {
+            if (UEBERGABEN.load() == stand) fenster.setze_titel(titel);
+        });
+    }).detach();
+}
+
+}  // namespace start

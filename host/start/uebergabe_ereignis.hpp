@@ -1,0 +1,23 @@
+#pragma once
+// The run-event handler for hand-overs from the desktop, and the title thread of the start.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/gtk/shell.hpp"
+
+namespace start {
+
+// What the page is told when another project was selected; harmless before the page is ready.
+inline constexpr std::string_view OEFFNEN_SKRIPT = "window.__rv && window.__rv.open('app')";
+
+// A hand-over: forget the open project, select the winning link or file, title the window for
+// a file, bring it to the front and let the page open the new selection. A list without a link
+// or local file changes nothing. Called on the main thread; `fenster` may be absent.
+void bei_uebergabe(const std::vector<std::string>& urls, shell::Fenster* fenster);
+
+// Opens the project named on the command line (if any) on its own thread and titles the window
+// with its name. A hand-over that arrives meanwhile keeps its own title.
+void starte_titelthread(shell::Fenster& fenster);
+
+}  // namespace start

@@ -1,0 +1,268 @@
+// The plan's renderer in the real page: pixels of the selected tube, picking by tap, frames
+// on request, camera gestures, the views, and a page without WebGL.
+'use strict';
+const { test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const h = require('./plan-hilfe.js');
+
+let browser;
+let dienst;
+
+// Two parallel lines 6 m apart: the first (stoneware, blue) has a video and is selected at
+// the open; the second is PVC (green); a short third one lies further north.
+const PROJEKT = {
+  name: 'Darstellung',
+  leitungen: [
+    h.gerade('A', 12, { material: 'STZ', videos: [{ pfad: 'fehlt.mp4' }] }),
+    h.gerade('B', 12, { y: 6, material: 'PVC' }),
+    h.gerade('C', 4, { y: 14, material: 'Beton' }),
+  ],
+};
+
+before(async () => {
+  dienst = await h.starteDienst(h.packe(PROJEKT));
+  browser = await h.starteBrowser();
+});
+after(async () => {
+  await browser?.close();
+  dienst?.stop();
+});
+
+// CSS position in the viewport of a world point, through the page's own projection.
+function bildschirm(page, punkt) {
+  return page.evaluate((p) => {
+    const q = project(p);
+    const r = canvas.getBoundingClientRect();
+    const k = canvas.clientWidth / canvas.width;
+    return { x: r.left + q[0] * k, y: r.top + q[1] * k, w: q[2], px: q[0], py: q[1] };
+  }, punkt);
+}
+
+// The colour of one canvas pixel, read in the same task as a freshly drawn frame.
+function pixel(page, px, py) {
+  return page.evaluate(([x, y]) => {
+    draw();
+    const d = new Uint8Array(4);
+    gl.readPixels(Math.round(x), canvas.height - 1 - Math.round(y), 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, d);
+    return Array.from(d);
+  }, [px, py]);
+}
+
+test('before any project the camera moves, the canvas stays empty and a tap selects nothing', async () => {
+  const page = await browser.newPage({ viewport: { width: 1400, height: 800 } });
+  await page.goto(dienst.adresse);
+  await page.waitForFunction(() => window.__rv && typeof cam === 'object');
+  const vorher = await page.evaluate(() => ({ ...cam }));
+  // The drop zone lies over the empty stage, so the events go to the canvas directly here.
+  await page.evaluate(() => {
+    const ev = (typ, x, y, buttons) => canvas.dispatchEvent(new PointerEvent(typ, { pointerId: 1, clientX: x, clientY: y, buttons, bubbles: true }));
+    ev('pointerdown', 200, 200, 1);
+    for (let i = 1; i <= 4; i++) ev('pointermove', 200 + 15 * i, 200 + 7.5 * i, 1);
+    ev('pointerup', 260, 230, 0);
+    ev('pointerdown', 300, 300, 1);
+    ev('pointerup', 300, 300, 0);
+    canvas.dispatchEvent(new WheelEvent('wheel', { deltaY: 300, bubbles: true, cancelable: true }));
+  });
+  await h.naechsterFrame(page);
+  const r = await page.evaluate(() => {
+    draw();
+    const d = new Uint8Array(canvas.width * canvas.height * 4);
+    gl.readPixels(0, 0, canvas.width, canvas.height, gl.RGBA, gl.UNSIGNED_BYTE, d);
+    return { cam: { ...cam }, sel, leer: d.every((x) => x === 0), M };
+  });
+  assert.ok(Math.abs(r.cam.yaw - (vorher.yaw - 60 * 0.008)) < 1e-9, 'dragging turns the camera');
+  assert.ok(r.cam.pitch > vorher.pitch, 'and tilts it');
+  assert.ok(Math.abs(r.cam.dist - 40 * Math.exp(0.3)) < 1e-6, 'the wheel zooms out');
+  assert.ok(r.leer, 'nothing is drawn without a project');
+  assert.equal(r.sel, 0);
+  assert.equal(r.M, null, 'no matrix before the first frame with a project');
+  await page.close();
+});
+
+test('the open fits the camera, draws the selected tube and logs the plan line', async () => {
+  const page = await h.seiteMitProjekt(browser, dienst.adresse, { width: 1400, height: 800 });
+  const s = await page.evaluate(() => window.__rv.state());
+  const zeile = s.log.find((z) => z.includes('] 3D: '));
+  assert.match(zeile, /\] 3D: 3 Leitungen, \d+ Eckpunkte, WebGL aktiv$/);
+  assert.equal(Number(/(\d+) Eckpunkte/.exec(zeile)[1]), s.vertCount);
+  assert.deepEqual(s.cam.target, [6, 7, 0], 'target in the middle of all axis points');
+  assert.ok(Math.abs(s.cam.dist - Math.hypot(12, 14)) < 1e-9, 'distance = diagonal of the bounds');
+  assert.equal(s.sel, 0);
+  const a = await bildschirm(page, [6, 0, 0]);
+  const [r, g, b, al] = await pixel(page, a.px, a.py);
+  assert.equal(al, 255, 'opaque at the selected tube');
+  assert.ok(b > g && g > r && r > 40, `stoneware blue at the selected line's axis: ${[r, g, b]}`);
+  const leer = await bildschirm(page, [6, 3, 0]);
+  assert.deepEqual(await pixel(page, leer.px, leer.py), [0, 0, 0, 0], 'transparent where nothing is drawn');
+  await page.close();
+});
+
+test('a tap on another line selects it, a tap on empty space or a drag does not', async () => {
+  const page = await h.seiteMitProjekt(browser, dienst.adresse, { width: 1400, height: 800 });
+  const b = await bildschirm(page, [9, 6, 0]);
+  const vorher = await pixel(page, b.px, b.py);
+  await page.mouse.click(b.x + 8, b.y + 5);
+  await h.naechsterFrame(page);
+  assert.equal(await page.evaluate(() => sel), 1, 'the tap near line B selects it');
+  const nachher = await pixel(page, b.px, b.py);
+  assert.ok(nachher[1] > vorher[1] + 20, `line B is drawn brighter once selected: ${vorher} → ${nachher}`);
+  assert.ok(nachher[1] > nachher[2] && nachher[2] > nachher[0], 'in PVC green');
+
+  const leer = await bildschirm(page, [8, 10, 0]);
+  await page.mouse.click(leer.x, leer.y);
+  await h.naechsterFrame(page);
+  assert.equal(await page.evaluate(() => sel), 1, 'a tap on empty space changes nothing');
+
+  const a = await bildschirm(page, [6, 0, 0]);
+  await page.mouse.move(a.x, a.y);
+  await page.mouse.down();
+  await page.mouse.move(a.x + 5, a.y, { steps: 1 });
+  await page.mouse.move(a.x, a.y, { steps: 1 });
+  await page.mouse.up();
+  assert.equal(await page.evaluate(() => sel), 1, 'a press with a move of more than 2 px is a drag, not a tap');
+  await page.close();
+});
+
+test('a line with its segments behind the camera cannot be picked', async () => {
+  const page = await h.seiteMitProjekt(browser, dienst.adresse, { width: 1400, height: 800 });
+  const r = await page.evaluate(() => {
+    // look north from just south of line C: lines A and B lie behind the eye
+    cam.target = [2, 19, 0];
+    cam.yaw = -Math.PI / 2;
+    cam.pitch = 0.2;
+    cam.dist = 6;
+    draw();
+    const q = project([6, 0, 0]);
+    const rect = canvas.getBoundingClientRect();
+    const k = canvas.clientWidth / canvas.width;
+    return { w: q[2], x: rect.left + q[0] * k, y: rect.top + q[1] * k, innen: q[0] > 0 && q[0] < canvas.width && q[1] > 0 && q[1] < canvas.height };
+  });
+  assert.ok(r.w < 0, 'line A is behind the camera');
+  if (r.innen) {
+    await page.mouse.click(r.x, r.y);
+    await h.naechsterFrame(page);
+  }
+  assert.equal(await page.evaluate(() => sel), 0, 'a tap there selects nothing');
+  const gewaehlt = await page.evaluate(([x, y]) => pickLine(x, y), [r.x, r.y]);
+  assert.equal(gewaehlt, -1, 'the mirrored projection of a line behind the eye is not picked');
+  await page.close();
+});
+
+test('many redraw calls in one handler give one frame', async () => {
+  const page = await h.seiteMitProjekt(browser, dienst.adresse);
+  const vorher = await page.evaluate(() => frames);
+  await page.evaluate(() => { for (let i = 0; i < 50; i++) redraw(); });
+  await h.naechsterFrame(page);
+  await h.naechsterFrame(page);
+  assert.equal(await page.evaluate(() => frames), vorher + 1);
+  await page.close();
+});
+
+test('gestures: right button pans without a context menu, wheel zoom is held within 1 to 500', async () => {
+  const page = await h.seiteMitProjekt(browser, dienst.adresse);
+  await page.evaluate(() => {
+    window.__kontext = 0;
+    canvas.addEventListener('contextmenu', (e) => { if (e.defaultPrevented) window.__kontext++; else window.__kontext = -100; });
+  });
+  const vorher = await page.evaluate(() => structuredClone(cam));
+  const box = await page.locator('#gl').boundingBox();
+  await page.mouse.move(box.x + 300, box.y + 300);
+  await page.mouse.down({ button: 'right' });
+  await page.mouse.move(box.x + 400, box.y + 300, { steps: 5 });
+  await page.mouse.up({ button: 'right' });
+  const nachher = await page.evaluate(() => ({ cam: structuredClone(cam), kontext: window.__kontext, hoehe: canvas.clientHeight }));
+  assert.equal(nachher.cam.yaw, vorher.yaw, 'panning does not turn');
+  const k = vorher.dist / nachher.hoehe;
+  const soll = [vorher.target[0] + Math.sin(vorher.yaw) * 100 * k, vorher.target[1] - Math.cos(vorher.yaw) * 100 * k];
+  assert.ok(Math.abs(nachher.cam.target[0] - soll[0]) < 1e-6 && Math.abs(nachher.cam.target[1] - soll[1]) < 1e-6,
+    `target moved against the drag: ${nachher.cam.target} vs ${soll}`);
+  assert.ok(nachher.kontext >= 0, 'no context menu');
+
+  await page.keyboard.down('Shift');
+  await page.mouse.move(box.x + 300, box.y + 300);
+  await page.mouse.down();
+  await page.mouse.move(box.x + 300, box.y + 350, { steps: 2 });
+  await page.mouse.up();
+  await page.keyboard.up('Shift');
+  const shift = await page.evaluate(() => structuredClone(cam));
+  assert.equal(shift.pitch, vorher.pitch, 'Shift + drag pans instead of orbiting');
+  assert.ok(shift.target[2] > nachher.cam.target[2], 'dragging down moves the target up');
+
+  for (let i = 0; i < 40; i++) await page.mouse.wheel(0, 1000);
+  assert.equal(await page.evaluate(() => cam.dist), 500);
+  for (let i = 0; i < 40; i++) await page.mouse.wheel(0, -1000);
+  assert.equal(await page.evaluate(() => cam.dist), 1);
+  await page.close();
+});
+
+test('two-finger pinch zooms and is held within its limits', async () => {
+  const page = await h.seiteMitProjekt(browser, dienst.adresse);
+  const r = await page.evaluate(() => {
+    const ev = (typ, id, x, y) => canvas.dispatchEvent(new PointerEvent(typ, { pointerId: id, clientX: x, clientY: y, bubbles: true, pointerType: 'touch', isPrimary: id === 1 }));
+    const d0 = cam.dist;
+    ev('pointerdown', 1, 300, 300);
+    ev('pointerdown', 2, 400, 300);
+    ev('pointermove', 2, 401, 300); // starts the gesture at distance 101
+    ev('pointermove', 2, 502, 300); // twice as far apart: half the distance
+    const halb = cam.dist / d0;
+    for (let i = 0; i < 30; i++) ev('pointermove', 2, 502 + (i + 1) * 200, 300);
+    const min = cam.dist;
+    const gewaehlt = sel;
+    ev('pointerup', 2, 6502, 300);
+    ev('pointerup', 1, 300, 300);
+    return { halb, min, gewaehlt, nach: sel };
+  });
+  assert.ok(Math.abs(r.halb - 101 / 202) < 1e-9, 'spreading two fingers to twice the distance halves the distance: ' + r.halb);
+  assert.equal(r.min, 1, 'held at 1');
+  assert.equal(r.nach, r.gewaehlt, 'lifting the fingers after a pinch selects nothing');
+  await page.close();
+});
+
+test('"Draufsicht" refits and looks down with north at the top; "Ansicht zurücksetzen" returns', async () => {
+  const page = await h.seiteMitProjekt(browser, dienst.adresse);
+  await page.evaluate(() => { cam.target = [100, 100, 0]; cam.dist = 3; redraw(); });
+  await page.click('#tTop');
+  await h.naechsterFrame(page);
+  const oben = await page.evaluate(() => {
+    const s = structuredClone(cam);
+    return { cam: s, nord: project([6, 12, 0]), mitte: project(s.target), ost: project([16, 7, 0]) };
+  });
+  assert.deepEqual(oben.cam.target, [6, 7, 0], 'refitted');
+  assert.equal(oben.cam.pitch, 1.55);
+  assert.ok(oben.nord[1] < oben.mitte[1] - 50, 'north is up on the screen');
+  assert.ok(oben.ost[0] > oben.mitte[0] + 50, 'east is to the right');
+  await page.click('#tReset');
+  const start = await page.evaluate(() => structuredClone(cam));
+  assert.equal(start.yaw, -0.6);
+  assert.equal(start.pitch, 0.75);
+  await page.close();
+});
+
+test('without WebGL the project still opens, with labels and picking', async () => {
+  const ctx = await browser.newContext({ viewport: { width: 1400, height: 800 } });
+  await ctx.addInitScript(() => {
+    const orig = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function (art, ...rest) {
+      return /webgl/.test(art) ? null : orig.call(this, art, ...rest);
+    };
+  });
+  const page = await ctx.newPage();
+  page.on('dialog', (d) => d.dismiss());
+  await page.goto(dienst.adresse + '#app');
+  await page.waitForFunction(() => window.__rv && window.__rv.state().log.some((z) => z.includes('] 3D: ')));
+  await h.naechsterFrame(page);
+  const r = await page.evaluate(() => ({
+    zeile: window.__rv.state().log.find((z) => z.includes('] 3D: ')),
+    klasse: Array.from(document.querySelectorAll('#log div')).find((d) => d.textContent.includes('] 3D: ')).className,
+    labels: Array.from(document.querySelectorAll('#labels span')).map((s) => s.textContent),
+    gl,
+  }));
+  assert.match(r.zeile, /3D: 3 Leitungen, \d+ Eckpunkte, WebGL NICHT verfügbar$/);
+  assert.equal(r.klasse, 'err');
+  assert.equal(r.gl, null);
+  assert.ok(r.labels.includes('A · DN 200') && r.labels.includes('Start 0 m'), r.labels.join(' | '));
+  const b = await bildschirm(page, [6, 6, 0]);
+  await page.mouse.click(b.x, b.y);
+  assert.equal(await page.evaluate(() => sel), 1, 'a tap still selects');
+  await ctx.close();
+});

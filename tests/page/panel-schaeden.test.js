@@ -1,0 +1,283 @@
+'use strict';
+// Damage classes: classes and colours, the class filter and its transitions, counts and the
+// hint, badges and fading in the observation list, photo thumbnails in the plan (placement,
+// overlap, behind the camera, tap), and the release of cached object URLs.
+
+const { test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const path = require('node:path');
+const h = require('./panel-hilfe');
+
+function mitKlassen() {
+  return {
+    name: 'Schäden',
+    leitungen: [
+      {
+        id: 'S-1', achse: [[0, 0, -1.5], [20, 0, -1.5]], inspektionslaenge: 20, dn: 150, material: 'STZ',
+        feststellungen: [
+          { station: 2, code: 'BAB', text: 'Riss', klasse: 'A', foto: 'fotos/f0.jpg', uhr: [12] },
+          { station: 2.05, code: 'BAJ', text: 'Versatz', klasse: ' b ', foto: 'fotos/f1.jpg', uhr: [12] },
+          { station: 10, code: 'BCA', text: 'Anschluss', klasse: 'D', foto: 'fotos/f2.jpg', uhr: [12] },
+          { station: 14, code: 'BAC', text: 'Bruch', klasse: 'C' },
+          { station: 18, code: 'BDB', text: 'Bemerkung', foto: 'fotos/f4.png', uhr: [12] },
+        ],
+      },
+      {
+        id: 'S-2', achse: [[0, 5, -1.5], [10, 5, -1.5]], inspektionslaenge: 10, dn: 150, material: 'STZ',
+        feststellungen: [{ station: 3, code: 'BAB', text: 'Riss', klasse: 'B', foto: 'fotos/f0.jpg' }],
+      },
+    ],
+  };
+}
+
+function ohneKlassen() {
+  return {
+    name: 'Ohne Klassen',
+    leitungen: [{
+      id: 'O-1', achse: [[0, 0, -1], [8, 0, -1]], inspektionslaenge: 8, dn: 150,
+      feststellungen: [{ station: 2, code: 'BAB', text: 'Riss' }, { station: 4, code: 'XYZ', text: 'Sonstiges' }],
+    }],
+  };
+}
+
+let b, d, dateiKlassen, dateiOhne;
+
+before(async () => {
+  const o = h.neuerOrdner('schaeden');
+  h.jpeg(path.join(o, 'fotos/f0.jpg'), 'red');
+  h.jpeg(path.join(o, 'fotos/f1.jpg'), 'orange');
+  h.jpeg(path.join(o, 'fotos/f2.jpg'), 'blue');
+  h.jpeg(path.join(o, 'fotos/f4.png'), 'white');
+  dateiKlassen = h.packe(o, mitKlassen(), path.join(h.neuerOrdner('schaeden-datei'), 'klassen.rv3d'));
+  dateiOhne = h.packe(h.neuerOrdner('schaeden-ohne'), ohneKlassen(), path.join(h.neuerOrdner('schaeden-datei'), 'ohne.rv3d'));
+  d = await h.dienst(dateiKlassen);
+  b = await h.browser();
+});
+
+after(async () => {
+  if (b) await b.close();
+  if (d) d.stop();
+});
+
+async function imModusSchaden() {
+  const page = await h.seite(b);
+  await h.oeffneApp(page, d.url);
+  await page.click('[data-modus="schaden"]');
+  return page;
+}
+
+function filter(page) {
+  return page.evaluate(() => ({
+    sk: { ...ANS.sk },
+    aktiv: [...document.querySelectorAll('#skFilter [data-sk]')].filter((b) => b.classList.contains('active')).map((b) => b.dataset.sk),
+  }));
+}
+
+test('classes, sphere colours, counts; the filter only in "Schäden"; the hint without classes', async () => {
+  const page = await h.seite(b);
+  await h.oeffneApp(page, d.url);
+  assert.equal(await page.$eval('#skFilter', (f) => f.hidden), true);
+  await page.click('[data-modus="schaden"]');
+  const r = await page.evaluate(() => ({
+    farben: P.leitungen[0].feststellungen.map((e) => schadenFarbe(e).map((x) => Math.round(x * 1000) / 1000)),
+    knoepfe: [...document.querySelectorAll('#skFilter button')].map((b) => [b.textContent, b.title]),
+    hinweis: document.querySelector('#skFilter .skHinweis'),
+    sichtbar: getComputedStyle(document.querySelector('#skFilter [data-sk="alle"]')).display,
+  }));
+  assert.deepEqual(r.farben, [
+    [0.9, 0.28, 0.3],            // A
+    [0.96, 0.65, 0.14],          // " b " is class B
+    [0.372, 0.78, 0.852],        // "D" is no class: the code's colour, paler
+    [0.25, 0.75, 0.44],          // C
+    [0.55, 0.62, 0.7],           // no class and a code without colour
+  ]);
+  assert.deepEqual(r.knoepfe, [
+    ['Alle Feststellungen', 'Alle Feststellungen zeigen, auch Beobachtungen ohne Schadensklasse'],
+    ['sehr stark (1)', 'Schadensklasse A: sehr stark'],
+    ['mittel (2)', 'Schadensklasse B: mittel'],
+    ['sehr gering (1)', 'Schadensklasse C: sehr gering'],
+  ]);
+  assert.equal(r.hinweis, null);
+  assert.notEqual(r.sichtbar, 'none');
+  // the filter sits right after the "Schäden" button
+  assert.equal(await page.$eval('[data-modus="schaden"]', (b) => b.nextElementSibling.id), 'skFilter');
+
+  await h.oeffneDatei(page, dateiOhne);
+  const o = await page.evaluate(() => ({
+    knoepfe: [...document.querySelectorAll('#skFilter button')].map((b) => b.textContent),
+    hinweis: [document.querySelector('#skFilter .skHinweis').textContent, document.querySelector('#skFilter .skHinweis').title],
+    farben: P.leitungen[0].feststellungen.map((e) => schadenFarbe(e).map((x) => Math.round(x * 1000) / 1000)),
+  }));
+  assert.deepEqual(o.knoepfe, ['Alle Feststellungen', 'sehr stark (0)', 'mittel (0)', 'sehr gering (0)']);
+  assert.deepEqual(o.hinweis, ['Keine Schadensklassen in dieser Projektdatei',
+    'Die Schadensklassen kommen aus der Kummert-XML (Feld HZ011). Projektdateien aus älteren Studio-Fassungen enthalten sie noch nicht.']);
+  assert.deepEqual(o.farben, [[0.876, 0.452, 0.452], [0.55, 0.62, 0.7]]);
+  assert.deepEqual(page.fehler, []);
+  await page.close();
+});
+
+test('filter transitions', async () => {
+  const page = await imModusSchaden();
+  const alle = { A: true, B: true, C: true, beob: true };
+  const schritte = [
+    ['B', { A: false, B: true, C: false, beob: false }, ['B']],
+    ['A', { A: true, B: true, C: false, beob: false }, ['A', 'B']],
+    ['A', { A: false, B: true, C: false, beob: false }, ['B']],
+    ['B', alle, ['alle']],
+    ['C', { A: false, B: false, C: true, beob: false }, ['C']],
+    ['alle', alle, ['alle']],
+  ];
+  assert.deepEqual(await filter(page), { sk: alle, aktiv: ['alle'] });
+  for (const [klick, sk, aktiv] of schritte) {
+    await page.click('#skFilter [data-sk="' + klick + '"]');
+    assert.deepEqual(await filter(page), { sk, aktiv }, 'nach ' + klick);
+  }
+  await page.click('#skFilter [data-sk="A"]');
+  const stil = await page.$eval('#skFilter [data-sk="A"]', (b) => [getComputedStyle(b).borderTopColor, getComputedStyle(b).backgroundColor]);
+  // 35 % of #e5484d mixed into #192b40
+  assert.deepEqual(stil, ['rgb(229, 72, 77)', 'rgb(96, 53, 69)']);
+  const unsichtbar = await page.evaluate(() => P.leitungen[0].feststellungen.map((e) => schadenFarbe(e) === null));
+  assert.deepEqual(unsichtbar, [false, true, true, true, true]);
+  // the filter survives a mode change
+  await page.click('[data-modus="bestand"]');
+  await page.click('[data-modus="schaden"]');
+  assert.deepEqual((await filter(page)).aktiv, ['A']);
+  await page.close();
+});
+
+test('badges in every mode; fading only in "Schäden"', async () => {
+  const page = await imModusSchaden();
+  await page.click('#skFilter [data-sk="A"]');
+  const liste = () => page.evaluate(() => [...document.querySelectorAll('#events .ev')].map((z) => {
+    const b = z.querySelector('.skBadge');
+    return [b ? b.textContent : '', getComputedStyle(z).opacity];
+  }));
+  assert.deepEqual(await liste(), [['A', '1'], ['B', '0.38'], ['', '0.38'], ['C', '0.38'], ['', '0.38']]);
+  for (const modus of ['bestand', 'sanierung']) {
+    await page.click('[data-modus="' + modus + '"]');
+    assert.deepEqual(await liste(), [['A', '1'], ['B', '1'], ['', '1'], ['C', '1'], ['', '1']], modus);
+  }
+  assert.equal(await page.$eval('#events .skBadge', (b) => b.title), 'Schadensklasse A: sehr stark');
+  // a new selection builds the list anew: one badge per classed row, still
+  await page.click('#lines button[data-l="0"]');
+  assert.equal(await page.$$eval('#events .skBadge', (l) => l.length), 3);
+  await page.close();
+});
+
+function bilder(page) {
+  return page.evaluate(() => [...document.querySelectorAll('#sfotos .sfoto')].map((t) => ({
+    e: Number(t.dataset.e), sichtbar: t.style.display !== 'none', titel: t.title,
+    rahmen: getComputedStyle(t).borderTopColor,
+  })));
+}
+
+test('thumbnails: visible photos of the selected line, earlier wins on overlap, a tap opens them', async () => {
+  const page = await imModusSchaden();
+  await page.click('#tTop');
+  await h.naechsterFrame(page);
+  let t = await bilder(page);
+  assert.deepEqual(t.map((x) => [x.e, x.sichtbar]), [[0, true], [1, false], [2, true], [4, true]]);
+  assert.deepEqual(t.map((x) => x.rahmen), ['rgb(229, 72, 77)', 'rgb(245, 165, 36)', 'rgb(159, 179, 200)', 'rgb(159, 179, 200)']);
+  assert.equal(t[0].titel, '2,00 m · BAB · Riss · Schadensklasse A (sehr stark)');
+  assert.equal(t[2].titel, '10,00 m · BCA · Anschluss');
+  // the bottom centre sits 10 px above the anchor
+  const lage = await page.evaluate(() => {
+    const el = document.querySelector('#sfotos .sfoto');
+    const r = el.getBoundingClientRect(), s = document.getElementById('sfotos').getBoundingClientRect();
+    return [r.left + r.width / 2 - s.left - parseFloat(el.style.left), r.bottom - s.top - parseFloat(el.style.top), r.width];
+  });
+  assert.deepEqual(lage.map((x) => Math.round(x) || 0), [0, -10, 58]);
+
+  // zoomed in far enough the two neighbours part
+  await page.evaluate(() => { cam.dist = 0.5; cam.target = markerPos(P.leitungen[0], P.leitungen[0].feststellungen[0], 0.086); });
+  await h.naechsterFrame(page);
+  t = await bilder(page);
+  assert.deepEqual(t.slice(0, 2).map((x) => x.sichtbar), [true, true]);
+
+  await page.click('#tTop');
+  await h.naechsterFrame(page);
+  await page.click('#sfotos .sfoto[data-e="2"]');
+  const offen = () => page.evaluate(() => ({ offen: !document.getElementById('fotoGross').hidden, text: document.getElementById('fgText').textContent }));
+  assert.deepEqual(await offen(), { offen: true, text: 'S-1 · 10,00 m · BCA · Anschluss (3 von 4)' });
+  await page.click('#fgWeiter');
+  assert.equal((await offen()).text, 'S-1 · 18,00 m · BDB · Bemerkung (4 von 4)');
+  await page.click('#fgZu');
+
+  // filter on class A: one photo; the view steps through the visible ones only
+  await page.click('#skFilter [data-sk="A"]');
+  await h.naechsterFrame(page);
+  assert.deepEqual((await bilder(page)).map((x) => x.e), [0]);
+  await page.click('#sfotos .sfoto');
+  assert.deepEqual(await offen(), { offen: true, text: 'S-1 · 2,00 m · BAB · Riss · Schadensklasse A (sehr stark)' });
+  await page.click('#fgZu');
+
+  // off with the symbols switch, and outside the mode
+  await page.click('[data-schalter="symbole"]');
+  await h.naechsterFrame(page);
+  assert.equal((await bilder(page)).length, 0);
+  await page.click('[data-schalter="symbole"]');
+  await h.naechsterFrame(page);
+  assert.equal((await bilder(page)).length, 1);
+  await page.click('[data-modus="bestand"]');
+  await h.naechsterFrame(page);
+  assert.equal((await bilder(page)).length, 0);
+  assert.deepEqual(page.fehler, []);
+  await page.close();
+});
+
+test('no thumbnail for a photo behind the camera', async () => {
+  const page = await imModusSchaden();
+  const blick = async (dahinter) => {
+    await page.evaluate((dahinter) => {
+      const l = P.leitungen[0];
+      const p = markerPos(l, l.feststellungen[4], 0.086);
+      const richtung = [Math.cos(cam.pitch) * Math.cos(cam.yaw), Math.cos(cam.pitch) * Math.sin(cam.yaw), Math.sin(cam.pitch)];
+      // behind: the eye lies between the photo and the target, looking away from it
+      cam.target = dahinter ? p.map((x, i) => x - richtung[i] * 10) : p;
+      cam.dist = 5;
+    }, dahinter);
+    await h.naechsterFrame(page);
+    return (await bilder(page)).find((x) => x.e === 4).sichtbar;
+  };
+  assert.equal(await blick(false), true);
+  assert.equal(await blick(true), false);
+  await page.close();
+});
+
+test('file mode: cached photo object URLs are released when another project opens', async () => {
+  const page = await h.seite(b);
+  await page.addInitScript(() => {
+    window.__freigegeben = [];
+    const echt = URL.revokeObjectURL.bind(URL);
+    URL.revokeObjectURL = (u) => { window.__freigegeben.push(u); echt(u); };
+  });
+  await page.goto(d.url);
+  await h.oeffneDatei(page, dateiKlassen);
+  await page.evaluate(() => {
+    window.__typen = [];
+    const echt = RV.urlOf;
+    RV.urlOf = (name, typ) => { window.__typen.push([name, typ]); return echt.call(RV, name, typ); };
+  });
+  await page.click('[data-modus="schaden"]');
+  await h.naechsterFrame(page);
+  const urls = await page.$$eval('#sfotos .sfoto img', (l) => l.map((i) => i.src));
+  assert.equal(urls.length, 4);
+  assert.ok(urls.every((u) => u.startsWith('blob:')));
+  // one object URL per photo, PNG by its name
+  assert.deepEqual(await page.evaluate(() => window.__typen), [
+    ['fotos/f0.jpg', 'image/jpeg'], ['fotos/f1.jpg', 'image/jpeg'], ['fotos/f2.jpg', 'image/jpeg'], ['fotos/f4.png', 'image/png'],
+  ]);
+  await page.waitForFunction(() => [...document.querySelectorAll('#sfotos .sfoto')].filter((t) => t.style.display !== 'none')
+    .every((t) => t.querySelector('img').naturalWidth === 64));
+  // a tap shows the cached addresses; closing the view must not release them
+  await page.click('#sfotos .sfoto[data-e="0"]');
+  await page.click('#fgZu');
+  assert.deepEqual(await page.evaluate(() => window.__freigegeben.filter((u) => u !== document.querySelector('#video').src)), []);
+  await h.oeffneAppErneut(page);
+  const frei = await page.evaluate(() => window.__freigegeben);
+  for (const u of urls) assert.ok(frei.includes(u), u);
+  await h.naechsterFrame(page);
+  const neu = await page.$$eval('#sfotos .sfoto img', (l) => l.map((i) => i.src));
+  assert.ok(neu.length === 4 && neu.every((u) => /\/rv\/e\/fotos%2F/.test(u)), neu.join());
+  await page.close();
+});

@@ -38,7 +38,7 @@ class Peers(g.MitOrdner):
                 self.assertEqual(namen, ["manifest.json"] + sorted(self.dateien, key=lambda n: n.encode()))
                 self.assertEqual(leser.hat_zip64_locator(ziel), "--zip64" in schalter)
                 r = lauf("zipinfo", ziel)
-                methoden = {z.split()[-1]: z.split()[5] for z in r.stdout.splitlines()[1:-1]}
+                methoden = {z.split()[-1]: z.split()[5] for z in r.stdout.splitlines()[2:-1]}
                 for name in self.dateien:
                     if " " in name:
                         continue

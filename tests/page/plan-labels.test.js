@@ -1,0 +1,157 @@
+// The label layer over the plan: texts, classes and places of the labels, thinning by rank
+// where they overlap, labels behind the camera, and the labels switch.
+'use strict';
+const { test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const h = require('./plan-hilfe.js');
+
+let browser;
+let dienst;
+let page;
+
+// A (selected at the open) and B run side by side 5 cm apart, so their labels collide;
+// C lies apart and carries a suggested change.
+const PROJEKT = {
+  name: 'Beschriftung',
+  leitungen: [
+    h.gerade('A', 10, { videos: [{ pfad: 'v.mp4' }], feststellungen: [
+      { station: 3, code: 'BDB', text: 'Revisionsöffnung' }, { station: 5, code: 'AEC', wert1: 150 }] }),
+    h.gerade('B', 10, { y: 0.05, feststellungen: [{ station: 3, code: 'BDB', text: 'Reinigungs-Öffnung' }] }),
+    h.gerade('C<i>x</i>', 4, { y: 12, x0: 20, feststellungen: [{ station: 1, code: 'BDB', text: 'Materialwechsel auf PVC' }] }),
+  ],
+  schaechte: [{ name: 'S1', mitte: [0, -1, 1], radius: 0.5, sohle: -1 }, { name: 'S2', mitte: [34, 4, 1], radius: 0.5, sohle: -1 }],
+};
+
+before(async () => {
+  dienst = await h.starteDienst(h.packe(PROJEKT));
+  browser = await h.starteBrowser();
+  page = await h.seiteMitProjekt(browser, dienst.adresse, { width: 1400, height: 800 });
+});
+after(async () => {
+  await browser?.close();
+  dienst?.stop();
+});
+
+function labels() {
+  return page.evaluate(() => Array.from(document.querySelectorAll('#labels > span')).map((s) => ({
+    text: s.textContent, klasse: s.className, sichtbar: s.style.visibility !== 'hidden',
+    links: parseFloat(s.style.left), oben: parseFloat(s.style.top), html: s.innerHTML,
+  })));
+}
+
+async function frischerFrame() {
+  await page.evaluate(() => redraw());
+  await h.naechsterFrame(page);
+}
+
+test('texts and classes of the labels, in layer order', async () => {
+  await page.evaluate(() => { ansicht('start'); });
+  await frischerFrame();
+  const l = await labels();
+  assert.deepEqual(l.map((x) => [x.text, x.klasse]), [
+    ['Revisionsöffnung 3,00 m', 'revi'],
+    ['Revisionsöffnung', 'revi fern'],
+    ['A · DN 200 → 150', 'sel'],
+    ['B · DN 200', ''],
+    ['C<i>x</i> · DN 200', ''],
+    ['Start 0 m', 'w ende'],
+    ['Ende 10,00 m', 'w ende'],
+    ['Schacht S1', 'schacht'],
+    ['Schacht S2', 'schacht'],
+    ['DN 150 ab 5,00 m', 'w ok'],
+    ['PVC ? ab 1,00 m', 'w frage fern'],
+  ]);
+  assert.ok(!l.some((x) => /<i>/.test(x.html)), 'project text is escaped');
+});
+
+test('labels sit at their projected anchors', async () => {
+  const r = await page.evaluate(() => {
+    const k = canvas.clientWidth / canvas.width;
+    const soll = (p) => project(p).slice(0, 2).map((x) => Number((x * k).toFixed(1)));
+    return { start: soll([0, 0, 0]), name: soll([5, 0, 0]), revi: soll([3, 0, 0.2]), schacht: soll([0, -1, 1]) };
+  });
+  const l = await labels();
+  const bei = (text) => { const x = l.find((y) => y.text === text); return [x.links, x.oben]; };
+  assert.deepEqual(bei('Start 0 m'), r.start);
+  assert.deepEqual(bei('A · DN 200 → 150'), r.name);
+  assert.deepEqual(bei('Revisionsöffnung 3,00 m'), r.revi, 'revision labels are raised by 0.2 m');
+  assert.deepEqual(bei('Schacht S1'), r.schacht);
+});
+
+test('overlapping labels are thinned by rank; rank 0 always stays', async () => {
+  const l = await labels();
+  const sichtbar = (text) => l.find((x) => x.text === text).sichtbar;
+  for (const t of ['A · DN 200 → 150', 'Start 0 m', 'Ende 10,00 m', 'DN 150 ab 5,00 m']) assert.ok(sichtbar(t), t + ' visible');
+  assert.equal(sichtbar('B · DN 200'), false, 'the other line\'s name is hidden under the selected line\'s');
+  assert.equal(sichtbar('Revisionsöffnung'), false, 'so is its revision opening');
+  assert.ok(sichtbar('C<i>x</i> · DN 200'), 'a label with room of its own stays');
+  // The rule itself: no visible label of rank above 0 overlaps another visible one.
+  const verletzt = await page.evaluate(() => {
+    const els = Array.from(document.querySelectorAll('#labels > span')).filter((e) => e.style.visibility !== 'hidden');
+    const box = (e) => { const r = e.getBoundingClientRect(); return { l: r.left - 4, r: r.right + 4, o: r.top - 1, u: r.bottom + 1 }; };
+    const ueber = (a, b) => a.l < b.r && b.l < a.r && a.o < b.u && b.o < a.u;
+    const out = [];
+    for (const a of els) for (const b of els) {
+      if (a !== b && labelRang(a) > 0 && ueber(box(a), box(b))) out.push(a.textContent + ' / ' + b.textContent);
+    }
+    return out;
+  });
+  assert.deepEqual(verletzt, []);
+});
+
+test('the selected line\'s labels win over another line\'s after selecting it', async () => {
+  await page.evaluate(() => selectLine(1));
+  await frischerFrame();
+  const l = await labels();
+  const bei = (text) => l.find((x) => x.text === text);
+  assert.equal(bei('B · DN 200').klasse, 'sel');
+  assert.ok(bei('B · DN 200').sichtbar);
+  assert.equal(bei('A · DN 200 → 150').sichtbar, false);
+  assert.equal(bei('Revisionsöffnung 3,00 m').klasse, 'revi', 'B\'s opening with its station');
+  assert.equal(bei('DN 150 ab 5,00 m').klasse, 'w ok fern');
+  await page.evaluate(() => selectLine(0));
+  await frischerFrame();
+});
+
+test('a manhole behind the camera has no label', async () => {
+  await page.evaluate(() => {
+    // stand between the lines and S2, looking away from S2: it is behind the eye
+    cam.target = [10, 0, 0];
+    cam.yaw = Math.atan2(4 - 0, 34 - 10);
+    cam.pitch = 0.1;
+    cam.dist = 12;
+  });
+  await frischerFrame();
+  const r = await page.evaluate(() => ({ w: project([34, 4, 1])[2], texte: Array.from(document.querySelectorAll('#labels > span')).map((s) => s.textContent) }));
+  assert.ok(r.w <= 0, 'S2 is behind the camera');
+  assert.ok(!r.texte.includes('Schacht S2'), r.texte.join(' | '));
+  assert.ok(r.texte.includes('Schacht S1'));
+  await page.evaluate(() => ansicht('start'));
+});
+
+test('labels switched off keep start, end, manholes and changes', async () => {
+  await page.evaluate(() => { ANS.schrift = false; buildMesh(); });
+  await frischerFrame();
+  const texte = (await labels()).map((x) => x.text);
+  await page.evaluate(() => { ANS.schrift = true; buildMesh(); });
+  await frischerFrame();
+  assert.deepEqual(texte, ['Start 0 m', 'Ende 10,00 m', 'Schacht S1', 'Schacht S2', 'DN 150 ab 5,00 m', 'PVC ? ab 1,00 m']);
+});
+
+test('label styles', async () => {
+  const st = await page.evaluate(() => {
+    const s = (text) => {
+      const e = Array.from(document.querySelectorAll('#labels > span')).find((x) => x.textContent === text);
+      const c = getComputedStyle(e);
+      return [c.color, c.fontWeight, c.fontSize];
+    };
+    return { sel: s('A · DN 200 → 150'), ende: s('Start 0 m'), ok: s('DN 150 ab 5,00 m'), frage: s('PVC ? ab 1,00 m'), schacht: s('Schacht S1'),
+      ebene: getComputedStyle(document.querySelector('#labels')).pointerEvents };
+  });
+  assert.deepEqual(st.sel, ['rgb(214, 255, 246)', '700', '12px']);
+  assert.deepEqual(st.ende, ['rgb(255, 255, 255)', '600', '12px']);
+  assert.deepEqual(st.ok, ['rgb(144, 255, 224)', '700', '12px']);
+  assert.deepEqual(st.frage, ['rgb(255, 224, 160)', '400', '11px']);
+  assert.deepEqual(st.schacht, ['rgb(207, 224, 238)', '600', '12px']);
+  assert.equal(st.ebene, 'none', 'the layer lets taps through to the plan');
+});

@@ -147,6 +147,15 @@ class Schalter(g.MitOrdner):
                     self.assertEqual(f.read(), vorher)
                 self.assertEqual([n for n in os.listdir(self.tmp) if ".teil-" in n], [])
 
+    def test_ziel_im_ordner_wird_nicht_mitgepackt(self):
+        ordner = self.ziel("selbst")
+        g.projekt_ordner(ordner)
+        ziel = os.path.join(ordner, "projekt.rv3d")
+        g.packe(ordner, ziel)
+        g.packe(ordner, ziel)
+        eintraege, _ = leser.index(ziel)
+        self.assertEqual(sorted(eintraege), sorted(["manifest.json", *self.dateien]))
+
     def test_gleiche_eingabe_gleiches_manifest(self):
         _, (_, m1, _) = self.oeffne()
         _, (_, m2, _) = self.oeffne()

@@ -297,6 +297,11 @@ std::expected<Bericht, std::string> packe(const Auftrag& a) {
     auto gesammelt = sammle(a.ordner, bericht.hinweise);
     if (!gesammelt) return std::unexpected(gesammelt.error());
     std::vector<Eintrag> liste = std::move(*gesammelt);
+    // a target inside the folder must not be packed into its own successor
+    std::erase_if(liste, [&](const Eintrag& e) {
+        std::error_code ec;
+        return e.herkunft == Herkunft::Datei && std::filesystem::equivalent(e.pfad, a.ziel, ec);
+    });
 
     long long jetzt = std::chrono::duration_cast<std::chrono::seconds>(
                           std::chrono::system_clock::now().time_since_epoch()).count();

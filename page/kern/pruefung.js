@@ -48,8 +48,9 @@ async function verify(source, onProgress) {
       if (f) fehler.push(f);
     } else {
       const h = await sha256hex(await source.range(d.pfad, 0, size));
+      // A damaged entry's bytes are not counted, so that any finding leaves the bar short.
       if (h !== d.sha256) fehler.push(d.pfad + ': Prüfsumme falsch');
-      melde(d.groesse);
+      else melde(d.groesse);
     }
   }
   return fehler;

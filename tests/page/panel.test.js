@@ -249,3 +249,41 @@ test('file mode: no observation videos, and object URLs are released when replac
   assert.deepEqual(page.fehler, []);
   await page.close();
 });
+
+test('the demo project: list entries, direction texts and its H.264 video', async () => {
+  const demo = await h.dienst(path.join(h.BUILD, 'demo.rv3d'));
+  const page = await h.seite(b);
+  try {
+    await h.oeffneApp(page, demo.url);
+    await page.waitForFunction(() => window.__rv.state().log.some((z) => z.includes('Video bereit nach')));
+    const leitungen = await page.evaluate(() => P.leitungen.map((l) => ({
+      id: l.id, laenge: l.inspektionslaenge, video: !!(l.videos && l.videos[0]), fliess: l.fliessrichtung,
+      quelle: l.richtungQuelle, hinweis: l.richtungHinweis,
+    })));
+    assert.ok(leitungen.some((l) => !Number.isInteger(l.laenge)), 'eine Länge mit Nachkommastellen');
+    const richtungen = {
+      mit: 'Inspektion in Fließrichtung – Start (0 m) am oberen Ende',
+      gegen: 'Inspektion gegen Fließrichtung – Start (0 m) am unteren Ende',
+    };
+    for (const [i, l] of leitungen.entries()) {
+      await page.click('#lines button[data-l="' + i + '"]');
+      const r = await page.evaluate(() => ({
+        eintrag: document.querySelector('#lines button.sel').textContent,
+        fett: document.querySelector('#lines button.sel b').textContent,
+        richtung: document.querySelector('#richtung').textContent,
+      }));
+      assert.equal(r.fett, l.id);
+      assert.ok(r.eintrag.endsWith(' · ' + String(l.laenge) + ' m' + (l.video ? ' · 📹' : '')), r.eintrag);
+      const erwartet = l.id + ': ' + (richtungen[l.fliess] ||
+        'Fließrichtung unbekannt (in der XML nicht angegeben oder Projekt mit älterer Studio-Fassung erstellt)') +
+        (l.quelle ? ' · Quelle: ' + l.quelle : '') + (l.hinweis || '');
+      assert.equal(r.richtung, erwartet);
+    }
+    const log = await h.logZeilen(page);
+    assert.ok(log.some((z) => /\] Video bereit nach \d+\.\d\d s: \S+\.mp4 · \d+,\d MB · Laufzeit \d+,\d min · \d+×\d+$/.test(z)), log.join('\n'));
+    assert.deepEqual(page.fehler, []);
+  } finally {
+    await page.close();
+    demo.stop();
+  }
+});

@@ -1,0 +1,72 @@
+#!/usr/bin/env node
+// Integrity check of a project with a 1 GiB entry in app mode (rovena-dienst + Chromium)
+// against sha256sum of the same bytes. Prints the throughput ratio (goal >= 0.6) and the
+// page's peak JS heap and array buffer memory during the check (goal: one block plus little).
+//
+//   RV_BUILD=build node bench/page/pruefung-1gib.js [--echt]
+//
+// Without --echt the entry is a sparse file of zero bytes (no disk, made in a moment);
+// with --echt it is 1 GiB of random bytes written to the temp folder.
+'use strict';
+const { execFileSync, execSync } = require('node:child_process');
+const fs = require('node:fs');
+const path = require('node:path');
+const h = require('../../tests/page/kern-hilfe');
+
+const GIB = 1024 * 1048576;
+
+async function main() {
+  const echt = process.argv.includes('--echt');
+  const dateien = { 'project.json': h.projektBeschreibung('Benchmark') };
+  const schalter = [];
+  if (echt) {
+    const roh = h.tmpPfad('gross.bin');
+    execSync(`head -c ${GIB} /dev/urandom > ${roh}`);
+    dateien['gross.bin'] = fs.readFileSync(roh);
+  } else {
+    schalter.push('--sparse', 'gross.bin:1');
+  }
+  const datei = h.packe(dateien, schalter);
+  const dienst = await h.starteDienst(datei);
+  const idx = await (await fetch(dienst.adresse + 'rv/index')).json();
+  const e = idx.eintraege['gross.bin'];
+
+  // anchor: sha256sum of the entry's bytes, read from the same file
+  fs.readFileSync(datei, { flag: 'r' }).length; // nothing cached on purpose beyond this
+  let t = process.hrtime.bigint();
+  execSync(`dd if=${datei} bs=8M iflag=skip_bytes,count_bytes skip=${e.offset} count=${e.groesse} status=none | sha256sum`);
+  const anker = Number(process.hrtime.bigint() - t) / 1e9;
+
+  const browser = await h.starteBrowser();
+  const page = await h.neueSeite(browser, dienst.adresse + '#app');
+  await h.warteAufZeile(page, /\] Quelle: /, 0);
+  const cdp = await page.context().newCDPSession(page);
+  let spitzeHeap = 0;
+  let spitzePuffer = 0;
+  let messen = true;
+  const messung = (async () => {
+    while (messen) {
+      const u = await cdp.send('Runtime.getHeapUsage');
+      spitzeHeap = Math.max(spitzeHeap, u.usedSize);
+      if (u.backingStorageSize !== undefined) spitzePuffer = Math.max(spitzePuffer, u.backingStorageSize);
+      await new Promise((ok) => setTimeout(ok, 25));
+    }
+  })();
+  t = process.hrtime.bigint();
+  const fehler = await page.evaluate(() => window.__rv.verify());
+  const seite = Number(process.hrtime.bigint() - t) / 1e9;
+  messen = false;
+  await messung;
+  await browser.close();
+  dienst.stop();
+
+  const mbs = (s) => (GIB / 1048576 / s).toFixed(0) + ' MB/s';
+  console.log(`Eintrag: 1 GiB ${echt ? 'Zufallsdaten' : 'Nullbytes (sparse)'}, Blockgröße 8 MiB, Befund: ${fehler.length ? fehler.join('; ') : 'unversehrt'}`);
+  console.log(`sha256sum:        ${anker.toFixed(2)} s  (${mbs(anker)})`);
+  console.log(`Seite (App-Modus): ${seite.toFixed(2)} s  (${mbs(seite)})`);
+  console.log(`Verhältnis Durchsatz Seite/sha256sum: ${(anker / seite).toFixed(2)}  (Ziel >= 0,6)`);
+  console.log(`Spitze JS-Heap: ${(spitzeHeap / 1048576).toFixed(1)} MiB, Spitze ArrayBuffer-Speicher: `
+    + (spitzePuffer ? (spitzePuffer / 1048576).toFixed(1) + ' MiB' : 'nicht gemeldet') + '  (Ziel: ein Block = 8 MiB plus wenig)');
+}
+
+main().catch((e) => { console.error(e); process.exit(1); });

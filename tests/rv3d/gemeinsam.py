@@ -20,8 +20,8 @@ def packer_aus_argv():
 
 
 def projekt_ordner(wurzel):
-    """A project folder with entries on both sides of the 8 MiB block size, a non-ASCII
-    name, an empty file and a compressible text; returns {name: bytes}."""
+    """A project folder with entries on both sides of the 8 MiB block size, names with
+    non-ASCII letters and quotes, an empty file and a compressible text; returns {name: bytes}."""
     zufall = random.Random(7)
     dateien = {
         "project.json": json.dumps({"name": "Testprojekt Lindenstraße", "leitungen": [
@@ -30,6 +30,7 @@ def projekt_ordner(wurzel):
         "videos/L1.mp4": zufall.randbytes(BLOCK + 12345),
         "videos/genau.mp4": zufall.randbytes(BLOCK),
         "fotos/Straße ö.jpg": zufall.randbytes(3000),
+        'fotos/Schacht "S1".jpg': zufall.randbytes(700),
         "dokumente/bericht.txt": ("Inspektionsbericht Haus 12\n" * 400).encode(),
         "leer.txt": b"",
     }

@@ -156,6 +156,16 @@ class Schalter(g.MitOrdner):
         eintraege, _ = leser.index(ziel)
         self.assertEqual(sorted(eintraege), sorted(["manifest.json", *self.dateien]))
 
+    def test_ungueltiger_dateiname(self):
+        ordner = self.ziel("ungueltig")
+        os.makedirs(ordner)
+        with open(os.path.join(os.fsencode(ordner), b"foto-\xff.jpg"), "wb") as f:
+            f.write(b"x")
+        r = g.packe(ordner, self.ziel("ungueltig.rv3d"), erwartet_ok=False)
+        self.assertEqual(r.returncode, 1)
+        self.assertIn("kein gültiges UTF-8", r.stderr)
+        self.assertFalse(os.path.exists(self.ziel("ungueltig.rv3d")))
+
     def test_gleiche_eingabe_gleiches_manifest(self):
         _, (_, m1, _) = self.oeffne()
         _, (_, m2, _) = self.oeffne()

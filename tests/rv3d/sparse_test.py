@@ -42,6 +42,19 @@ class Sparse(g.MitOrdner):
         self.assertTrue(zip64)
         self.assertEqual(eintraege[GROSS][0], LAENGE)
 
+    def test_zip64_felder_nur_wo_noetig(self):
+        r = subprocess.run(["zipinfo", "-v", self.datei], capture_output=True, text=True)
+        abschnitte = {}
+        for teil in r.stdout.split("Central directory entry #")[1:]:
+            name = teil.splitlines()[3].strip()
+            abschnitte[name] = teil
+        # the hole itself: both sizes in the ZIP64 block (its offset still fits)
+        self.assertIn("ID 0x0001 (PKWARE 64-bit sizes) and 16 data bytes", abschnitte[GROSS])
+        # behind it only the local header offset overflows, so the block holds that alone
+        self.assertIn("ID 0x0001 (PKWARE 64-bit sizes) and 8 data bytes", abschnitte["videos/L1.mp4"])
+        # before it nothing overflows
+        self.assertNotIn("0x0001", abschnitte["project.json"])
+
     def test_unzip_prueft_die_crc_ueber_alles(self):
         r = subprocess.run(["unzip", "-tq", self.datei], capture_output=True, text=True)
         self.assertEqual(r.returncode, 0, r.stdout + r.stderr)

@@ -2,34 +2,59 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <system_error>
 
 namespace rv3d {
 
-bool istUtf8(std::string_view t) {
-    std::size_t i = 0;
-    while (i < t.size()) {
-        auto c = static_cast<unsigned char>(t[i]);
-        std::size_t folge = 0;
-        std::uint32_t cp = c;
-        if (c < 0x80) folge = 0;
-        else if ((c & 0xE0) == 0xC0) { folge = 1; cp = c & 0x1F; }
-        else if ((c & 0xF0) == 0xE0) { folge = 2; cp = c & 0x0F; }
-        else if ((c & 0xF8) == 0xF0) { folge = 3; cp = c & 0x07; }
-        else return false;
-        if (i + folge >= t.size() && folge > 0) return false;
-        for (std::size_t k = 1; k <= folge; ++k) {
-            auto f = static_cast<unsigned char>(t[i + k]);
-            if ((f & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (f & 0x3F);
-        }
-        // overlong forms, surrogates and values beyond Unicode
-        if ((folge == 1 && cp < 0x80) || (folge == 2 && cp < 0x800) || (folge == 3 && cp < 0x10000) ||
-            cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += folge + 1;
+namespace {
+
+// Length of the valid UTF-8 sequence at position i, or 0 when the bytes there are none.
+std::size_t gueltigeFolge(std::string_view t, std::size_t i) {
+    auto c = static_cast<unsigned char>(t[i]);
+    std::size_t folge = 0;
+    std::uint32_t cp = c;
+    if (c < 0x80) return 1;
+    if ((c & 0xE0) == 0xC0) { folge = 1; cp = c & 0x1F; }
+    else if ((c & 0xF0) == 0xE0) { folge = 2; cp = c & 0x0F; }
+    else if ((c & 0xF8) == 0xF0) { folge = 3; cp = c & 0x07; }
+    else return 0;
+    if (i + folge >= t.size()) return 0;
+    for (std::size_t k = 1; k <= folge; ++k) {
+        auto f = static_cast<unsigned char>(t[i + k]);
+        if ((f & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (f & 0x3F);
     }
+    // overlong forms, surrogates and values beyond Unicode
+    if ((folge == 1 && cp < 0x80) || (folge == 2 && cp < 0x800) || (folge == 3 && cp < 0x10000) ||
+        cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
+    return folge + 1;
+}
+
+}  // namespace
+
+bool istUtf8(std::string_view t) {
+    for (std::size_t i = 0, n = 0; i < t.size(); i += n)
+        if ((n = gueltigeFolge(t, i)) == 0) return false;
     return true;
+}
+
+std::string zeigbar(std::string_view t) {
+    std::string s;
+    for (std::size_t i = 0; i < t.size();) {
+        std::size_t n = gueltigeFolge(t, i);
+        if (n == 0) {
+            char puffer[8];
+            std::snprintf(puffer, sizeof puffer, "\\x%02X", static_cast<unsigned char>(t[i]));
+            s += puffer;
+            n = 1;
+        } else {
+            s.append(t.substr(i, n));
+        }
+        i += n;
+    }
+    return s;
 }
 
 std::expected<std::vector<Eintrag>, std::string> sammle(const std::filesystem::path& ordner,
@@ -49,7 +74,7 @@ std::expected<std::vector<Eintrag>, std::string> sammle(const std::filesystem::p
             hinweise.push_back("manifest.json im Ordner wird durch ein neu berechnetes ersetzt");
             continue;
         }
-        if (!istUtf8(name)) return std::unexpected("Dateiname ist kein gültiges UTF-8: " + name);
+        if (!istUtf8(name)) return std::unexpected("Dateiname ist kein gültiges UTF-8: " + zeigbar(name));
         if (name.size() > 65535) return std::unexpected("Dateiname zu lang: " + name);
         Eintrag e;
         e.name = name;

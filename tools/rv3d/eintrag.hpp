@@ -30,5 +30,7 @@ std::expected<std::vector<Eintrag>, std::string> sammle(const std::filesystem::p
                                                        std::vector<std::string>& hinweise);
 
 bool istUtf8(std::string_view text);
+// The text with every byte that is not valid UTF-8 written as \xNN, for messages.
+std::string zeigbar(std::string_view text);
 
 }  // namespace rv3d

@@ -233,7 +233,9 @@ std::expected<Bericht, std::string> schreibeContainer(const Auftrag& a, std::vec
     auto ausOder = Ausgabe::oeffne(a.ziel);
     if (!ausOder) return std::unexpected(ausOder.error());
     Ausgabe& aus = *ausOder;
-    bool zip64 = a.zip64 || !a.sparse.empty();
+    // --zip64 puts ZIP64 fields into every header; a hole only makes the end records ZIP64 and
+    // leaves each header to carry just the values that overflow
+    bool zip64 = a.zip64;
 
     std::vector<Kopf> koepfe;
     for (const Eintrag* e : reihe) {
@@ -258,7 +260,7 @@ std::expected<Bericht, std::string> schreibeContainer(const Auftrag& a, std::vec
     std::uint64_t groesse = aus.position() - verzeichnis;
     std::uint64_t offset = verzeichnis + a.verzeichnisVersetzt;
     std::uint64_t anzahl = koepfe.size();
-    bool endeZip64 = zip64 || anzahl >= VOLL16 || groesse >= VOLL32 || offset >= VOLL32;
+    bool endeZip64 = zip64 || !a.sparse.empty() || anzahl >= VOLL16 || groesse >= VOLL32 || offset >= VOLL32;
 
     if (a.zip64Kaputt) {
         // the locator points at bytes that are no ZIP64 end record
@@ -307,7 +309,7 @@ std::expected<Bericht, std::string> packe(const Auftrag& a) {
                           std::chrono::system_clock::now().time_since_epoch()).count();
     for (const Loch& l : a.sparse) {
         if (!istUtf8(l.name) || l.name.empty() || l.name == MANIFEST)
-            return std::unexpected("--sparse: ungültiger Name: " + l.name);
+            return std::unexpected("--sparse: ungültiger Name: " + zeigbar(l.name));
         for (const Eintrag& e : liste)
             if (e.name == l.name) return std::unexpected("--sparse: Eintrag gibt es schon: " + l.name);
         Eintrag e;

@@ -1,6 +1,8 @@
 #include "packen.hpp"
 
 #include <sodium.h>
+
+#define ZLIB_CONST  // deflate only reads its input
 #include <zlib.h>
 
 #include <algorithm>
@@ -131,7 +133,7 @@ public:
                 if (r = aus_.schreibeAn(anfang + s, "\xFF"); !r) return std::unexpected(r.error());
             aus_.springe(e_.groesse);
         } else {
-            r = durchlaufe(e_, puffer, this, [](void* z, std::span<const unsigned char> d) {
+            r = durchlaufe(e_, puffer, this, [](void* z, std::span<unsigned char> d) {
                 return static_cast<Schreiber*>(z)->stueck(d);
             });
             if (!r) return std::unexpected(r.error());
@@ -144,19 +146,18 @@ public:
     }
 
 private:
-    Ergebnis stueck(std::span<const unsigned char> d) {
+    Ergebnis stueck(std::span<unsigned char> d) {
         crc_ = crc32_z(crc_, d.data(), d.size());
-        // the buffer is ours: flip the marked bytes in place after the CRC saw the originals
-        auto* roh = const_cast<unsigned char*>(d.data());
+        // flip the marked bytes in place, after the CRC saw the originals
         for (std::uint64_t s : kippen_)
-            if (s >= gelesen_ && s < gelesen_ + d.size()) roh[s - gelesen_] ^= 0xFF;
+            if (s >= gelesen_ && s < gelesen_ + d.size()) d[s - gelesen_] ^= 0xFF;
         gelesen_ += d.size();
         return weiter(d, Z_NO_FLUSH);
     }
 
     Ergebnis weiter(std::span<const unsigned char> d, int flush) {
         if (!deflate_) return aus_.schreibe(d);
-        strom_->next_in = const_cast<Bytef*>(d.data());
+        strom_->next_in = d.data();
         strom_->avail_in = static_cast<uInt>(d.size());
         for (;;) {
             strom_->next_out = aus_z_.data();

@@ -119,7 +119,7 @@ struct Rechner {
     uLong crc = crc32(0L, Z_NULL, 0);
 };
 
-std::expected<void, std::string> rechne(void* ziel, std::span<const unsigned char> daten) {
+std::expected<void, std::string> rechne(void* ziel, std::span<unsigned char> daten) {
     auto* r = static_cast<Rechner*>(ziel);
     r->summen.dazu(daten);
     r->crc = crc32_z(r->crc, daten.data(), daten.size());

@@ -31,8 +31,9 @@ private:
 
 std::string hex(std::span<const unsigned char> bytes);
 
-// Streams the entry's data from its source, piece by piece, into `puffer`.
-using Empfaenger = std::expected<void, std::string> (*)(void* ziel, std::span<const unsigned char>);
+// Streams the entry's data from its source, piece by piece, through `puffer`; the receiver
+// gets each piece inside that buffer and may change it there.
+using Empfaenger = std::expected<void, std::string> (*)(void* ziel, std::span<unsigned char>);
 std::expected<void, std::string> durchlaufe(const Eintrag& e, std::span<unsigned char> puffer,
                                             void* ziel, Empfaenger empfang);
 

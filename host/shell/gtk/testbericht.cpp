@@ -124,6 +124,17 @@ void starte_testberichte(WebKitWebView* ansicht, GtkWindow*) {
     }
     if (std::getenv("RV_TEST_KONSOLE")) {
         webkit_settings_set_enable_write_console_messages_to_stdout(webkit_web_view_get_settings(ansicht), TRUE);
+        g_signal_connect(ansicht, "load-failed",
+                         G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, char* uri, GError* fehler, gpointer) -> gboolean {
+                             g_printerr("Laden fehlgeschlagen: %s: %s\n", uri, fehler->message);
+                             return FALSE;
+                         }),
+                         nullptr);
+        g_signal_connect(ansicht, "web-process-terminated",
+                         G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason grund, gpointer) {
+                             g_printerr("Webprozess beendet: %d\n", static_cast<int>(grund));
+                         }),
+                         nullptr);
     }
 }
 

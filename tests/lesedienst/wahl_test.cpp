@@ -146,7 +146,7 @@ TEST(Wahl, GleichzeitigeAufrufeOeffnenEinmal) {
         });
     for (auto& t : threads) t.join();
 
-    for (const auto& e : ergebnisse) EXPECT_EQ(e, ergebnisse[0]);
+    for (const auto& e : ergebnisse) EXPECT_EQ(e.get(), ergebnisse[0].get());
     ASSERT_TRUE(ergebnisse[0]->ergebnis) << ergebnisse[0]->ergebnis.error();
     EXPECT_EQ(ergebnisse[0]->ergebnis->eintraege.size(), 30000u);
 

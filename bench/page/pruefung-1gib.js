@@ -8,9 +8,8 @@
 // Without --echt the entry is a sparse file of zero bytes (no disk, made in a moment);
 // with --echt it is 1 GiB of random bytes written to the temp folder.
 'use strict';
-const { execFileSync, execSync } = require('node:child_process');
+const { execSync } = require('node:child_process');
 const fs = require('node:fs');
-const path = require('node:path');
 const h = require('../../tests/page/kern-hilfe');
 
 const GIB = 1024 * 1048576;
@@ -32,10 +31,16 @@ async function main() {
   const e = idx.eintraege['gross.bin'];
 
   // anchor: sha256sum of the entry's bytes, read from the same file
-  fs.readFileSync(datei, { flag: 'r' }).length; // nothing cached on purpose beyond this
   let t = process.hrtime.bigint();
   execSync(`dd if=${datei} bs=8M iflag=skip_bytes,count_bytes skip=${e.offset} count=${e.groesse} status=none | sha256sum`);
   const anker = Number(process.hrtime.bigint() - t) / 1e9;
+
+  // context: the same 8 MiB ranges fetched by curl from the same endpoint and hashed
+  t = process.hrtime.bigint();
+  const adresse = dienst.adresse + 'rv/e/gross.bin';
+  execSync(`for a in $(seq 0 ${8 * 1048576} ${e.groesse - 1}); do `
+    + `curl -s -H "Range: bytes=$a-$((a + ${8 * 1048576 - 1}))" ${adresse}; done | sha256sum`, { shell: '/bin/bash' });
+  const curl = Number(process.hrtime.bigint() - t) / 1e9;
 
   const browser = await h.starteBrowser();
   const page = await h.neueSeite(browser, dienst.adresse + '#app');
@@ -63,6 +68,7 @@ async function main() {
   const mbs = (s) => (GIB / 1048576 / s).toFixed(0) + ' MB/s';
   console.log(`Eintrag: 1 GiB ${echt ? 'Zufallsdaten' : 'Nullbytes (sparse)'}, Blockgröße 8 MiB, Befund: ${fehler.length ? fehler.join('; ') : 'unversehrt'}`);
   console.log(`sha256sum:        ${anker.toFixed(2)} s  (${mbs(anker)})`);
+  console.log(`curl, 8-MiB-Bereiche über den Lesedienst: ${curl.toFixed(2)} s  (${mbs(curl)})`);
   console.log(`Seite (App-Modus): ${seite.toFixed(2)} s  (${mbs(seite)})`);
   console.log(`Verhältnis Durchsatz Seite/sha256sum: ${(anker / seite).toFixed(2)}  (Ziel >= 0,6)`);
   console.log(`Spitze JS-Heap: ${(spitzeHeap / 1048576).toFixed(1)} MiB, Spitze ArrayBuffer-Speicher: `

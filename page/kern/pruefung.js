@@ -15,9 +15,13 @@ async function sha256hex(bytes) {
 async function pruefeBloecke(source, d, size, fortschritt) {
   const bs = source.manifest.blockGroesse;
   if (!(Number.isSafeInteger(bs) && bs > 0)) return d.pfad + ': Blockgröße im Manifest fehlt';
+  // one block buffer for the whole entry, refilled block after block
+  let puffer = new Uint8Array(Math.min(bs, size));
   for (let i = 0; i < d.bloecke.length; i++) {
     const a = i * bs;
-    const h = await sha256hex(await source.range(d.pfad, a, Math.min(size, a + bs)));
+    const block = await source.range(d.pfad, a, Math.min(size, a + bs), puffer);
+    if (ArrayBuffer.isView(block)) puffer = new Uint8Array(block.buffer);
+    const h = await sha256hex(block);
     if (h !== d.bloecke[i]) return d.pfad + ': Block ' + (i + 1) + ' beschädigt';
     fortschritt(Math.max(0, Math.min(bs, size - a)));
   }

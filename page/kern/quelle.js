@@ -51,11 +51,14 @@ function dateiQuelle(file, inhalt, manifest, projekt) {
     urlOf(name, type) {
       return URL.createObjectURL(this.blobOf(name, type));
     },
-    async range(name, a, b) {
+    async range(name, a, b, ziel) {
       const e = eintrag(name);
-      if (!(a < b)) return new ArrayBuffer(0);
+      if (!(a < b)) return ziel ? ziel.subarray(0, 0) : new ArrayBuffer(0);
+      const stueck = file.slice(e.offset + a, e.offset + Math.min(b, e.size));
       try {
-        return await file.slice(e.offset + a, e.offset + Math.min(b, e.size)).arrayBuffer();
+        if (!ziel) return await stueck.arrayBuffer();
+        const r = await liesInPuffer({ body: stueck.stream() }, ziel.subarray(0, b - a), 0);
+        return r.ziel.subarray(0, r.n);
       } catch (err) {
         throw new Error(LESEFEHLER + name);
       }
@@ -68,35 +71,57 @@ function dateiQuelle(file, inhalt, manifest, projekt) {
 
 // --- app mode ----------------------------------------------------------------
 
-// Copies a response body into ziel from position pos on, as a stream (faster than
-// arrayBuffer() for large bodies and never more than the target in memory).
-// Yields the number of bytes written; bytes beyond the target are dropped.
+// Copies a body (of a fetch answer or a Blob stream) into the view `ziel` from position
+// `pos` on and yields {n, ziel}: the number of bytes written and the view to go on with.
+// A byte stream is read straight into the view, with no chunk copies left to the
+// collector; that read transfers the view's buffer, so the returned view (same offset and
+// length, on the transferred buffer) replaces the one passed in. Bytes beyond the view
+// are dropped.
 async function liesInPuffer(antwort, ziel, pos) {
-  const platz = ziel.length - pos;
+  const len = ziel.length;
+  let leser = null;
+  try { leser = antwort.body.getReader({ mode: 'byob' }); } catch (e) { leser = null; }
+  if (leser) {
+    let buf = ziel.buffer;
+    const anfang = ziel.byteOffset;
+    let n = 0;
+    let fertig = false;
+    while (pos + n < len) {
+      const { done, value } = await leser.read(new Uint8Array(buf, anfang + pos + n, len - pos - n));
+      if (value) buf = value.buffer;
+      if (done) { fertig = true; break; }
+      n += value.byteLength;
+    }
+    if (!fertig) leser.cancel().catch(() => {});
+    return { n, ziel: new Uint8Array(buf, anfang, len) };
+  }
   if (!antwort.body) {
     const b = new Uint8Array(await antwort.arrayBuffer());
-    const n = Math.min(b.length, platz);
+    const n = Math.min(b.length, len - pos);
     ziel.set(b.subarray(0, n), pos);
-    return n;
+    return { n, ziel };
   }
-  const leser = antwort.body.getReader();
+  const leserStueck = antwort.body.getReader();
   let n = 0;
   for (;;) {
-    const { done, value } = await leser.read();
+    const { done, value } = await leserStueck.read();
     if (done) break;
-    const k = Math.min(value.length, platz - n);
+    const k = Math.min(value.length, len - pos - n);
     ziel.set(value.subarray(0, k), pos + n);
     n += k;
-    if (n >= platz) { leser.cancel().catch(() => {}); break; }
+    if (pos + n >= len) { leserStueck.cancel().catch(() => {}); break; }
   }
-  return n;
+  return { n, ziel };
 }
 
 // Bytes [a, b) of an entry by range requests. The endpoint caps every answer, so a
-// short answer is followed by a request for the rest.
-async function appRange(name, a, b) {
-  if (!(a < b)) return new ArrayBuffer(0);
-  const ziel = new Uint8Array(b - a);
+// short answer is followed by a request for the rest. With `puffer` (at least b - a
+// bytes) the bytes go there and a view of them is returned, so that a caller reading
+// block after block keeps one block in memory instead of leaving each to the collector.
+// `puffer` may be transferred on the way: go on with the returned view's buffer.
+async function appRange(name, a, b, puffer) {
+  if (!(a < b)) return puffer ? puffer.subarray(0, 0) : new ArrayBuffer(0);
+  let ziel = puffer ? puffer.subarray(0, b - a) : new Uint8Array(b - a);
   let p = a;
   while (p < b) {
     let n = 0;
@@ -104,14 +129,14 @@ async function appRange(name, a, b) {
       const r = await fetch(eintragsAdresse(name), {
         headers: { Range: 'bytes=' + p + '-' + (b - 1) }, cache: 'no-store',
       });
-      if (r.ok) n = await liesInPuffer(r, ziel, p - a);
+      if (r.ok) ({ n, ziel } = await liesInPuffer(r, ziel, p - a));
     } catch (e) {
       n = 0;
     }
     if (n <= 0) throw new Error(LESEFEHLER + name);
     p += n;
   }
-  return ziel.buffer;
+  return puffer ? ziel : ziel.buffer;
 }
 
 function appQuelle(index, manifest, projekt) {

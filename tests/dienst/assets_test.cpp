@@ -1,0 +1,218 @@
+// The embedded asset table as the build made it, checked against the sources it came from.
+#include <gtest/gtest.h>
+#include <sodium.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "assets/assets.hpp"
+#include "assets/richtlinie.hpp"
+#include "seite.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path QUELLE = RV_QUELLE;
+const fs::path PDFJS = RV_PDFJS;
+
+std::string lies(const fs::path& pfad) {
+    std::ifstream ein(pfad, std::ios::binary);
+    EXPECT_TRUE(ein) << pfad;
+    std::ostringstream puffer;
+    puffer << ein.rdbuf();
+    return puffer.str();
+}
+
+std::string entpackt(std::string_view pfad) {
+    const auto* asset = assets::finde(pfad);
+    if (!asset) {
+        ADD_FAILURE() << "fehlt: " << pfad;
+        return {};
+    }
+    auto inhalt = assets::entpacke(*asset);
+    EXPECT_TRUE(inhalt.has_value()) << pfad;
+    return inhalt.value_or("");
+}
+
+std::string sha256_base64(std::string_view text) {
+    unsigned char hash[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256(hash, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    char b64[64];
+    sodium_bin2base64(b64, sizeof b64, hash, sizeof hash, sodium_base64_VARIANT_ORIGINAL);
+    return b64;
+}
+
+// Directive name → its sources, in order.
+std::map<std::string, std::vector<std::string>> direktiven(const std::string& richtlinie) {
+    std::map<std::string, std::vector<std::string>> aus;
+    std::istringstream teile(richtlinie);
+    std::string teil;
+    while (std::getline(teile, teil, ';')) {
+        std::istringstream woerter(teil);
+        std::string name, quelle;
+        woerter >> name;
+        EXPECT_FALSE(aus.contains(name)) << "doppelt: " << name;
+        auto& liste = aus[name];
+        while (woerter >> quelle) liste.push_back(quelle);
+    }
+    return aus;
+}
+
+bool enthaelt(const std::vector<std::string>& liste, std::string_view wert) {
+    return std::find(liste.begin(), liste.end(), wert) != liste.end();
+}
+
+}  // namespace
+
+TEST(Tabelle, HaeltGenauDie29PfadeDerSeite) {
+    std::set<std::string> erwartet = {
+        "/index.html", "/massn.js", "/umgebung.js", "/schaeden.js", "/geschosse.js",
+        "/gebaeude3d.js", "/dokumente.js", "/innen.js", "/update.js", "/pdfjs/pdf.min.js",
+        "/pdfjs/pdf.worker.min.js", "/pdfjs/LICENSE", "/pdfjs/HERKUNFT.txt"};
+    for (const auto& datei : fs::directory_iterator(PDFJS / "standard_fonts"))
+        erwartet.insert("/pdfjs/standard_fonts/" + datei.path().filename().string());
+    ASSERT_EQ(erwartet.size(), 29u);
+
+    std::set<std::string> vorhanden;
+    for (const auto& asset : assets::tabelle()) vorhanden.emplace(asset.pfad);
+    EXPECT_EQ(vorhanden, erwartet);
+    EXPECT_EQ(assets::tabelle().size(), 29u);
+}
+
+TEST(Tabelle, JedesAssetEntpacktZuSeinerQuelle) {
+    const std::map<std::string, fs::path> quellen = {
+        {"/pdfjs/pdf.min.js", PDFJS / "legacy/build/pdf.min.mjs"},
+        {"/pdfjs/pdf.worker.min.js", PDFJS / "legacy/build/pdf.worker.min.mjs"},
+        {"/pdfjs/LICENSE", PDFJS / "LICENSE"},
+        {"/pdfjs/HERKUNFT.txt", QUELLE / "page/pdfjs/HERKUNFT.txt"},
+        {"/massn.js", QUELLE / "page/massn.js"},
+        {"/update.js", QUELLE / "page/update.js"},
+    };
+    for (const auto& asset : assets::tabelle()) {
+        auto inhalt = assets::entpacke(asset);
+        ASSERT_TRUE(inhalt.has_value()) << asset.pfad;
+        EXPECT_EQ(inhalt->size(), asset.groesse) << asset.pfad;
+        fs::path quelle;
+        if (asset.pfad.starts_with("/pdfjs/standard_fonts/"))
+            quelle = PDFJS / "standard_fonts" / asset.pfad.substr(22);
+        else if (quellen.contains(std::string(asset.pfad)))
+            quelle = quellen.at(std::string(asset.pfad));
+        if (!quelle.empty()) {
+            EXPECT_TRUE(*inhalt == lies(quelle)) << asset.pfad;
+        }
+    }
+}
+
+TEST(Tabelle, BeschaedigteDatenSindEinFehlerKeinAbsturz) {
+    const auto* echt = assets::finde("/pdfjs/LICENSE");
+    ASSERT_NE(echt, nullptr);
+    std::vector<unsigned char> kaputt(echt->brotli.begin(), echt->brotli.end());
+    kaputt.resize(kaputt.size() / 2);
+    const assets::Asset halb{echt->pfad, kaputt, echt->groesse};
+    const auto inhalt = assets::entpacke(halb);
+    ASSERT_FALSE(inhalt.has_value());
+    EXPECT_NE(inhalt.error().find("/pdfjs/LICENSE"), std::string::npos);
+}
+
+TEST(Tabelle, FindetNurExaktePfade) {
+    EXPECT_NE(assets::finde("/index.html"), nullptr);
+    for (const char* pfad : {"", "/", "index.html", "/INDEX.HTML", "/index.html/", "/pdfjs",
+                             "/pdfjs/", "/../index.html", "/kern/hilfen.js"})
+        EXPECT_EQ(assets::finde(pfad), nullptr) << pfad;
+}
+
+TEST(Index, EnthaeltDenKernInDerReihenfolgeUndSeinenHash) {
+    const std::string index = entpackt("/index.html");
+    EXPECT_EQ(index.find("<!-- KERN -->"), std::string::npos);
+
+    auto namen = assets_packen::lies_reihenfolge(lies(QUELLE / "page/kern/reihenfolge.txt"));
+    ASSERT_TRUE(namen.has_value()) << namen.error();
+    // The core files back to back, in the listed order, inside one script element.
+    std::string kern;
+    for (const auto& name : *namen) {
+        std::string datei = lies(QUELLE / "page/kern" / name);
+        if (!datei.empty() && datei.back() != '\n') datei += '\n';
+        kern += datei;
+    }
+    EXPECT_NE(index.find("<script>\n" + kern + "</script>"), std::string::npos)
+        << "Kern fehlt oder steht nicht in der Reihenfolge von reihenfolge.txt";
+
+    // The hashes come from the packer; recompute them from the served page independently.
+    std::vector<std::string> selbst;
+    std::size_t pos = 0;
+    while ((pos = index.find("<script", pos)) != std::string::npos) {
+        const auto tag_ende = index.find('>', pos);
+        const auto ende = index.find("</script>", tag_ende);
+        ASSERT_NE(ende, std::string::npos);
+        const auto tag = index.substr(pos, tag_ende - pos);
+        if (tag.find(" src=") == std::string::npos)
+            selbst.push_back(sha256_base64(std::string_view(index).substr(tag_ende + 1, ende - tag_ende - 1)));
+        pos = ende;
+    }
+    ASSERT_FALSE(selbst.empty());
+    std::vector<std::string> gebaut(assets::skript_hashes().begin(), assets::skript_hashes().end());
+    EXPECT_EQ(gebaut, selbst);
+}
+
+TEST(Inhaltstyp, SkripteSindJavaScriptUndNieOctetStream) {
+    const std::vector<std::pair<std::string, std::string>> faelle = {
+        {"/index.html", "text/html; charset=utf-8"},
+        {"/massn.js", "text/javascript; charset=utf-8"},
+        {"/pdfjs/pdf.min.js", "text/javascript; charset=utf-8"},
+        {"/pdfjs/pdf.worker.min.js", "text/javascript; charset=utf-8"},
+        {"/pdfjs/HERKUNFT.txt", "text/plain; charset=utf-8"},
+        {"/pdfjs/LICENSE", "text/plain; charset=utf-8"},
+        {"/pdfjs/standard_fonts/LICENSE_FOXIT", "text/plain; charset=utf-8"},
+        {"/pdfjs/standard_fonts/LiberationSans-Bold.ttf", "font/ttf"},
+        {"/pdfjs/standard_fonts/FoxitSerif.pfb", "application/x-font-type1"},
+    };
+    for (const auto& [pfad, typ] : faelle) EXPECT_EQ(assets::inhaltstyp(pfad), typ) << pfad;
+    for (const auto& asset : assets::tabelle())
+        EXPECT_NE(assets::inhaltstyp(asset.pfad), "application/octet-stream") << asset.pfad;
+}
+
+TEST(Richtlinie, FensterNenntBeideFormenVonRvUndDenKanal) {
+    const auto d = direktiven(assets::richtlinie_fenster(41234, "rvbefehl"));
+    const std::string http = "http://127.0.0.1:41234";
+    EXPECT_EQ(d.at("default-src"), std::vector<std::string>{"'self'"});
+    for (const char* name : {"img-src", "media-src", "connect-src"}) {
+        EXPECT_TRUE(enthaelt(d.at(name), "'self'")) << name;
+        EXPECT_TRUE(enthaelt(d.at(name), "rv:")) << name;
+        EXPECT_TRUE(enthaelt(d.at(name), http)) << name;
+    }
+    EXPECT_TRUE(enthaelt(d.at("img-src"), "blob:"));
+    EXPECT_TRUE(enthaelt(d.at("media-src"), "blob:"));
+    EXPECT_FALSE(enthaelt(d.at("connect-src"), "blob:"));
+    EXPECT_TRUE(enthaelt(d.at("img-src"), "data:"));
+    EXPECT_FALSE(enthaelt(d.at("media-src"), "data:"));
+    EXPECT_TRUE(enthaelt(d.at("connect-src"), "rvbefehl:"));
+    EXPECT_FALSE(enthaelt(d.at("img-src"), "rvbefehl:"));
+    EXPECT_EQ(d.at("style-src"), (std::vector<std::string>{"'self'", "'unsafe-inline'"}));
+
+    const auto& skripte = d.at("script-src");
+    EXPECT_EQ(skripte.front(), "'self'");
+    for (const auto hash : assets::skript_hashes())
+        EXPECT_TRUE(enthaelt(skripte, "'sha256-" + std::string(hash) + "'")) << hash;
+    EXPECT_EQ(skripte.size(), 1 + assets::skript_hashes().size());
+    for (const auto& [name, quellen] : d) {
+        EXPECT_FALSE(enthaelt(quellen, "'unsafe-eval'")) << name;
+        EXPECT_FALSE(enthaelt(quellen, "*")) << name;
+    }
+}
+
+TEST(Richtlinie, OhneKanalnameKeinKanalUndDienstNurEigeneHerkunft) {
+    const auto fenster = direktiven(assets::richtlinie_fenster(80, ""));
+    EXPECT_EQ(fenster.at("connect-src"),
+              (std::vector<std::string>{"'self'", "rv:", "http://127.0.0.1:80"}));
+
+    const auto dienst = direktiven(assets::richtlinie_dienst());
+    EXPECT_EQ(dienst.at("connect-src"), std::vector<std::string>{"'self'"});
+    EXPECT_EQ(dienst.at("media-src"), (std::vector<std::string>{"'self'", "blob:"}));
+    EXPECT_EQ(dienst.at("img-src"), (std::vector<std::string>{"'self'", "blob:", "data:"}));
+    EXPECT_EQ(dienst.at("script-src").size(), 1 + assets::skript_hashes().size());
+}

@@ -1,0 +1,196 @@
+// The asset packer: core order, inlining, inline-script discovery, and its refusals.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "seite.hpp"
+
+namespace fs = std::filesystem;
+using namespace assets_packen;
+
+TEST(Reihenfolge, LiestNamenMitKommentarenUndLeerzeilen) {
+    const auto namen = lies_reihenfolge("# Kopf\n\nhilfen.js\n  plan.js  # mit Kommentar\r\nende.js");
+    ASSERT_TRUE(namen.has_value()) << namen.error();
+    EXPECT_EQ(*namen, (std::vector<std::string>{"hilfen.js", "plan.js", "ende.js"}));
+}
+
+TEST(Reihenfolge, WeistFehlerMitZeilennummerAb) {
+    const std::vector<std::pair<std::string, std::string>> faelle = {
+        {"a.js\nb.js\na.js\n", "Zeile 3: doppelt aufgeführt: a.js"},
+        {"a.js\n../geheim.js\n", "Zeile 2: kein einfacher Dateiname: ../geheim.js"},
+        {"unter/a.js\n", "Zeile 1: kein einfacher Dateiname"},
+        {"..\n", "Zeile 1: kein einfacher Dateiname"},
+        {"# nur Kommentar\n\n", "nennt keine Datei"},
+    };
+    for (const auto& [text, meldung] : faelle) {
+        const auto namen = lies_reihenfolge(text);
+        ASSERT_FALSE(namen.has_value()) << text;
+        EXPECT_NE(namen.error().find(meldung), std::string::npos) << namen.error();
+    }
+}
+
+TEST(Kern, VerkettetInReihenfolgeMitZeilenumbruechen) {
+    const auto element = kern_skript({{"a.js", "const a = 1;"}, {"b.js", "const b = 2;\n"}});
+    ASSERT_TRUE(element.has_value());
+    EXPECT_EQ(*element, "<script>\nconst a = 1;\nconst b = 2;\n</script>");
+}
+
+TEST(Kern, SchliessendesSkriptTagImKernWirdAbgewiesen) {
+    for (const char* inhalt : {"s = '</script>';", "s = '</SCRIPT ';", "x = '</ScRiPt'"}) {
+        const auto element = kern_skript({{"ok.js", "1;"}, {"page/kern/boese.js", inhalt}});
+        ASSERT_FALSE(element.has_value()) << inhalt;
+        EXPECT_NE(element.error().find("page/kern/boese.js"), std::string::npos);
+    }
+    EXPECT_TRUE(kern_skript({{"ok.js", "s = '<\\/script>';"}}).has_value());
+}
+
+TEST(Kern, ErsetztGenauDieMarkenzeile) {
+    const auto html = setze_kern_ein("<body>\n  <!-- KERN -->  \r\n<p>x</p>\n", "<script>K</script>");
+    ASSERT_TRUE(html.has_value());
+    EXPECT_EQ(*html, "<body>\n<script>K</script>\n<p>x</p>\n");
+
+    const auto ohne = setze_kern_ein("<body><!-- KERN --> <p></p>\n", "S");
+    ASSERT_FALSE(ohne.has_value());  // the marker must be a line of its own
+    EXPECT_NE(ohne.error().find("keine Zeile <!-- KERN -->"), std::string::npos);
+
+    const auto doppelt = setze_kern_ein("<!-- KERN -->\n<!-- KERN -->\n", "S");
+    ASSERT_FALSE(doppelt.has_value());
+    EXPECT_NE(doppelt.error().find("2-mal"), std::string::npos);
+}
+
+TEST(InlineSkripte, FindetGenauDieSkripteOhneSrc) {
+    const std::string html =
+        "<!DOCTYPE html><head><style>p::after{content:'<script>x</script>'}</style>\n"
+        "<!-- <script>auskommentiert()</script> -->\n"
+        "<SCRIPT type=\"module\" data-x='a>b'>eins()</SCRIPT >\n"
+        "<script src=\"/massn.js\"></script>\n"
+        "<script\nSRC=/innen.js defer></script>\n"
+        "<scripts>keins</scripts>\n"
+        "<script>\nzwei();\n</script></head>";
+    const auto skripte = inline_skripte(html);
+    ASSERT_TRUE(skripte.has_value()) << skripte.error();
+    EXPECT_EQ(*skripte, (std::vector<std::string>{"eins()", "\nzwei();\n"}));
+}
+
+TEST(InlineSkripte, UnvollstaendigesSkriptIstEinFehler) {
+    for (const char* html : {"<script>offen()", "<script type='x>", "<style>p{}"}) {
+        const auto skripte = inline_skripte(html);
+        EXPECT_FALSE(skripte.has_value()) << html;
+    }
+}
+
+// The packer as a program: each broken input ends the build with a message naming it.
+namespace {
+
+struct Ergebnis {
+    int status;
+    std::string meldung;
+};
+
+Ergebnis packe(const fs::path& seite, const fs::path& pdfjs, const fs::path& ausgabe) {
+    const fs::path meldungen = seite.parent_path() / "meldungen.txt";
+    const std::string befehl = std::string("'") + RV_PACKER + "' '" + seite.string() + "' '" +
+                               pdfjs.string() + "' '" + ausgabe.string() + "' 2>'" +
+                               meldungen.string() + "'";
+    const int roh = std::system(befehl.c_str());
+    std::ifstream ein(meldungen);
+    std::stringstream text;
+    text << ein.rdbuf();
+    return {WIFEXITED(roh) ? WEXITSTATUS(roh) : -1, text.str()};
+}
+
+void schreibe(const fs::path& pfad, const std::string& inhalt) {
+    fs::create_directories(pfad.parent_path());
+    std::ofstream(pfad, std::ios::binary) << inhalt;
+}
+
+// A small page and a stand-in pdf.js package with every file the packer takes.
+struct Eingaben : ::testing::Test {
+    fs::path wurzel, seite, pdfjs, ausgabe;
+    void SetUp() override {
+        wurzel = fs::temp_directory_path() /
+                 ("rv-packen-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(wurzel);
+        seite = wurzel / "page";
+        pdfjs = wurzel / "pdfjs-dist";
+        ausgabe = wurzel / "gen/tabelle.cpp";
+        schreibe(seite / "index.html", "<html>\n<!-- KERN -->\n</html>\n");
+        schreibe(seite / "kern/reihenfolge.txt", "a.js\n");
+        schreibe(seite / "kern/a.js", "const a = 1;\n");
+        for (const char* m : {"massn", "umgebung", "schaeden", "geschosse", "gebaeude3d",
+                              "dokumente", "innen", "update"})
+            schreibe(seite / (std::string(m) + ".js"), "'use strict';\n");
+        schreibe(seite / "pdfjs/HERKUNFT.txt", "Herkunft\n");
+        schreibe(pdfjs / "package.json", R"({"name":"pdfjs-dist","version":"4.10.38"})");
+        schreibe(pdfjs / "LICENSE", "Apache\n");
+        schreibe(pdfjs / "legacy/build/pdf.min.mjs", "export{};\n");
+        schreibe(pdfjs / "legacy/build/pdf.worker.min.mjs", "export{};\n");
+        for (const char* s :
+             {"FoxitDingbats.pfb", "FoxitFixed.pfb", "FoxitFixedBold.pfb", "FoxitFixedBoldItalic.pfb",
+              "FoxitFixedItalic.pfb", "FoxitSerif.pfb", "FoxitSerifBold.pfb",
+              "FoxitSerifBoldItalic.pfb", "FoxitSerifItalic.pfb", "FoxitSymbol.pfb",
+              "LICENSE_FOXIT", "LICENSE_LIBERATION", "LiberationSans-Bold.ttf",
+              "LiberationSans-BoldItalic.ttf", "LiberationSans-Italic.ttf",
+              "LiberationSans-Regular.ttf"})
+            schreibe(pdfjs / "standard_fonts" / s, std::string(100, 'f'));
+    }
+    void TearDown() override { fs::remove_all(wurzel); }
+};
+
+}  // namespace
+
+TEST_F(Eingaben, VollstaendigeEingabenErgebenDieTabelle) {
+    schreibe(seite / "kern/vergessen.js", "const v = 1;\n");
+    const auto ergebnis = packe(seite, pdfjs, ausgabe);
+    ASSERT_EQ(ergebnis.status, 0) << ergebnis.meldung;
+    EXPECT_NE(ergebnis.meldung.find("page/kern/vergessen.js steht nicht in page/kern/reihenfolge.txt"),
+              std::string::npos) << ergebnis.meldung;
+    std::ifstream ein(ausgabe);
+    std::stringstream text;
+    text << ein.rdbuf();
+    for (const char* pfad : {"\"/index.html\"", "\"/pdfjs/pdf.worker.min.js\"",
+                             "\"/pdfjs/standard_fonts/FoxitSymbol.pfb\"", "\"/update.js\""})
+        EXPECT_NE(text.str().find(pfad), std::string::npos) << pfad;
+}
+
+TEST_F(Eingaben, FehlendeOderFalscheEingabeBrichtMitKlarerMeldungAb) {
+    struct Fall {
+        std::string name;
+        std::function<void(Eingaben&)> verderbe;
+        std::string meldung;
+    };
+    const std::vector<Fall> faelle = {
+        {"ohne pdf.js", [](Eingaben& e) { fs::remove_all(e.pdfjs); }, "Eingabe fehlt: "},
+        {"falsche Version",
+         [](Eingaben& e) { schreibe(e.pdfjs / "package.json", R"({"version":"5.0.1"})"); },
+         "pdfjs-dist hat Version 5.0.1, erwartet 4.10.38"},
+        {"ohne Worker", [](Eingaben& e) { fs::remove(e.pdfjs / "legacy/build/pdf.worker.min.mjs"); },
+         "pdf.worker.min.mjs"},
+        {"ohne Schrift", [](Eingaben& e) { fs::remove(e.pdfjs / "standard_fonts/FoxitSymbol.pfb"); },
+         "FoxitSymbol.pfb"},
+        {"ohne Modul", [](Eingaben& e) { fs::remove(e.seite / "innen.js"); }, "innen.js"},
+        {"ohne Herkunft", [](Eingaben& e) { fs::remove(e.seite / "pdfjs/HERKUNFT.txt"); },
+         "HERKUNFT.txt"},
+        {"Kerndatei fehlt", [](Eingaben& e) { schreibe(e.seite / "kern/reihenfolge.txt", "a.js\nb.js\n"); },
+         "kern/b.js"},
+        {"ohne Marke", [](Eingaben& e) { schreibe(e.seite / "index.html", "<html></html>\n"); },
+         "keine Zeile <!-- KERN -->"},
+        {"Skriptende im Kern", [](Eingaben& e) { schreibe(e.seite / "kern/a.js", "'</script>'\n"); },
+         "page/kern/a.js enthält"},
+    };
+    for (const auto& fall : faelle) {
+        TearDown();
+        SetUp();
+        fall.verderbe(*this);
+        const auto ergebnis = packe(seite, pdfjs, ausgabe);
+        EXPECT_EQ(ergebnis.status, 1) << fall.name;
+        EXPECT_NE(ergebnis.meldung.find(fall.meldung), std::string::npos)
+            << fall.name << ": " << ergebnis.meldung;
+        EXPECT_FALSE(fs::exists(ausgabe)) << fall.name << ": keine halbe Tabelle";
+    }
+}

@@ -1,0 +1,389 @@
+// The loopback server with a stand-in endpoint: what reaches the endpoint, what comes back
+// unchanged, the Host and Origin checks, connections, and stopping.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <mutex>
+
+#include "dienst/aufruf.hpp"
+#include "dienst/http_anfrage.hpp"
+#include "dienst/server.hpp"
+#include "dienst/zufallspraefix.hpp"
+
+using lesedienst::Anfrage;
+using lesedienst::Antwort;
+
+namespace {
+
+int verbinde(std::uint16_t port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in adresse{};
+    adresse.sin_family = AF_INET;
+    adresse.sin_port = htons(port);
+    adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&adresse), sizeof adresse) < 0) {
+        ::close(fd);
+        return -1;
+    }
+    timeval frist{10, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &frist, sizeof frist);
+    return fd;
+}
+
+void sende(int fd, std::string_view text) {
+    ASSERT_EQ(::send(fd, text.data(), text.size(), MSG_NOSIGNAL), static_cast<ssize_t>(text.size()));
+}
+
+struct Geantwortet {
+    int status = 0;
+    std::string kopf;  // the raw head
+    std::string koerper;
+    std::string wert(std::string_view name) const {
+        const auto stelle = kopf.find("\r\n" + std::string(name) + ": ");
+        if (stelle == std::string::npos) return "<fehlt>";
+        const auto anfang = stelle + name.size() + 4;
+        return kopf.substr(anfang, kopf.find("\r\n", anfang) - anfang);
+    }
+};
+
+// Reads one answer; `ohne_koerper` for HEAD, whose Content-Length names a body never sent.
+Geantwortet lies_antwort(int fd, std::string& rest, bool ohne_koerper = false) {
+    Geantwortet a;
+    char stueck[65536];
+    while (rest.find("\r\n\r\n") == std::string::npos) {
+        const ssize_t n = ::recv(fd, stueck, sizeof stueck, 0);
+        if (n <= 0) return a;
+        rest.append(stueck, static_cast<std::size_t>(n));
+    }
+    const auto ende = rest.find("\r\n\r\n");
+    a.kopf = rest.substr(0, ende + 2);
+    rest.erase(0, ende + 4);
+    a.status = std::stoi(a.kopf.substr(9, 3));
+    const std::string laenge = a.wert("Content-Length");
+    const std::size_t soll = ohne_koerper || laenge == "<fehlt>" ? 0 : std::stoull(laenge);
+    while (rest.size() < soll) {
+        const ssize_t n = ::recv(fd, stueck, sizeof stueck, 0);
+        if (n <= 0) break;
+        rest.append(stueck, static_cast<std::size_t>(n));
+    }
+    a.koerper = rest.substr(0, soll);
+    rest.erase(0, soll);
+    return a;
+}
+
+Geantwortet frage(std::uint16_t port, std::string_view anfrage, bool ohne_koerper = false) {
+    const int fd = verbinde(port);
+    EXPECT_GE(fd, 0);
+    sende(fd, anfrage);
+    std::string rest;
+    auto a = lies_antwort(fd, rest, ohne_koerper);
+    ::close(fd);
+    return a;
+}
+
+std::string get(std::string_view ziel, std::string_view host, std::string_view weitere = "") {
+    return "GET " + std::string(ziel) + " HTTP/1.1\r\nHost: " + std::string(host) + "\r\n" +
+           std::string(weitere) + "\r\n";
+}
+
+// Records what reached it and answers with a fixed, handler-made partial answer.
+struct Aufzeichner {
+    std::mutex sperre;
+    std::vector<Anfrage> anfragen;
+    Antwort operator()(const Anfrage& anfrage) {
+        std::lock_guard lock(sperre);
+        anfragen.push_back(anfrage);
+        Antwort a;
+        a.status = 206;
+        a.kopfzeilen = {{"Content-Range", "bytes 10-14/100"}, {"Content-Type", "video/mp4"},
+                        {"Content-Length", "5"}};
+        a.koerper = "ABCDE";
+        return a;
+    }
+};
+
+struct Laufend : ::testing::Test {
+    std::shared_ptr<Aufzeichner> endpunkt = std::make_shared<Aufzeichner>();
+    std::unique_ptr<dienst::Server> server;
+    std::string host;
+
+    void starte(dienst::Einstellungen e) {
+        auto ep = endpunkt;
+        e.endpunkt = [ep](const Anfrage& a) { return (*ep)(a); };
+        auto s = dienst::Server::starte(std::move(e));
+        ASSERT_TRUE(s.has_value()) << s.error();
+        server = std::move(*s);
+        host = "127.0.0.1:" + std::to_string(server->port());
+    }
+    void SetUp() override { starte({}); }
+};
+
+}  // namespace
+
+TEST_F(Laufend, HandlerAntwortGehtUnveraendertHinaus) {
+    // Range values a generic server would re-slice, refuse or split into multipart answers.
+    for (const char* bereich : {"bytes=0-1", "bytes=+10-+19", "items=0-1", "bytes=5-2",
+                                "bytes=0-9,20-29", "bytes=-0", "bytes=abc"}) {
+        const auto a = frage(server->port(), get("/rv/e/v.mp4", host, "Range: " + std::string(bereich) + "\r\n"));
+        EXPECT_EQ(a.status, 206) << bereich;
+        EXPECT_EQ(a.koerper, "ABCDE") << bereich;
+        EXPECT_EQ(a.wert("Content-Range"), "bytes 10-14/100") << bereich;
+        EXPECT_EQ(a.kopf.find("Content-Range", a.kopf.find("Content-Range") + 1), std::string::npos);
+        EXPECT_EQ(a.wert("Content-Type"), "video/mp4") << bereich;
+    }
+    ASSERT_EQ(endpunkt->anfragen.size(), 7u);
+    EXPECT_EQ(*lesedienst::kopfwert(endpunkt->anfragen[1].kopfzeilen, "range"), "bytes=+10-+19");
+}
+
+TEST_F(Laufend, PraefixWirdAbgetrenntDerRestBleibtKodiert) {
+    const std::vector<std::pair<std::string, std::string>> weitergereicht = {
+        {"/rv/index", "/index"},
+        {"/rv/e/video%2F1.mp4?t=3", "/e/video%2F1.mp4?t=3"},
+        {"/rv/e/a+b%20c", "/e/a+b%20c"},
+        {"/rv/", "/"},
+    };
+    for (const auto& [ziel, pfad] : weitergereicht) {
+        endpunkt->anfragen.clear();
+        EXPECT_EQ(frage(server->port(), get(ziel, host)).status, 206) << ziel;
+        ASSERT_EQ(endpunkt->anfragen.size(), 1u) << ziel;
+        EXPECT_EQ(endpunkt->anfragen[0].pfad, pfad);
+        EXPECT_EQ(endpunkt->anfragen[0].methode, "GET");
+    }
+    endpunkt->anfragen.clear();
+    for (const char* ziel : {"/rv", "/rvx/index", "/RV/index", "/index", "/", "/x/rv/index"}) {
+        const auto a = frage(server->port(), get(ziel, host));
+        EXPECT_EQ(a.status, 404) << ziel;
+        EXPECT_EQ(a.koerper, R"({"fehler":"Unbekannte Adresse"})") << ziel;
+    }
+    EXPECT_TRUE(endpunkt->anfragen.empty());
+}
+
+TEST_F(Laufend, HostMussDieserServerSein) {
+    const std::string p = std::to_string(server->port());
+    const std::string andere = std::to_string(server->port() == 65535 ? 1 : server->port() + 1);
+    const std::vector<std::pair<std::string, int>> faelle = {
+        {"Host: 127.0.0.1:" + p + "\r\n", 206},
+        {"Host: localhost:" + p + "\r\n", 206},
+        {"Host: LocalHost:" + p + "\r\n", 206},
+        {"host:   127.0.0.1:" + p + "  \r\n", 206},
+        {"", 403},
+        {"Host: evil.example:" + p + "\r\n", 403},
+        {"Host: evil.example\r\n", 403},
+        {"Host: 127.0.0.1\r\n", 403},
+        {"Host: 127.0.0.1:" + andere + "\r\n", 403},
+        {"Host: 127.0.0.2:" + p + "\r\n", 403},
+        {"Host: localhost.:" + p + "\r\n", 403},
+        {"Host: [::1]:" + p + "\r\n", 403},
+        {"Host: 127.0.0.1:" + p + "\r\nHost: evil.example\r\n", 400},
+    };
+    for (const auto& [kopf, status] : faelle) {
+        const auto a = frage(server->port(), "GET /rv/index HTTP/1.1\r\n" + kopf + "\r\n");
+        EXPECT_EQ(a.status, status) << kopf;
+        if (status == 403) {
+            EXPECT_EQ(a.koerper, R"({"fehler":"Zugriff verweigert: unbekannter Host"})");
+        }
+    }
+    EXPECT_EQ(endpunkt->anfragen.size(), 4u);
+}
+
+TEST_F(Laufend, FremdeHerkunftNurImDienstmodusAbgewiesen) {
+    const std::string eigen = "http://127.0.0.1:" + std::to_string(server->port());
+    EXPECT_EQ(frage(server->port(), get("/rv/index", host, "Origin: http://evil.example\r\n")).status, 206)
+        << "ohne die Einstellung entscheidet allein das Präfix";
+
+    server.reset();
+    starte({.nur_eigene_herkunft = true});
+    const std::string p = std::to_string(server->port());
+    const std::vector<std::pair<std::string, int>> faelle = {
+        {"", 206},
+        {"Origin: http://127.0.0.1:" + p + "\r\n", 206},
+        {"Origin: http://localhost:" + p + "\r\n", 206},
+        {"Origin: http://evil.example\r\n", 403},
+        {"Origin: null\r\n", 403},
+        {"Origin: https://127.0.0.1:" + p + "\r\n", 403},
+        {"Origin: http://127.0.0.1:" + p + ".evil.example\r\n", 403},
+    };
+    for (const auto& [kopf, status] : faelle) {
+        const auto a = frage(server->port(), get("/rv/index", host, kopf));
+        EXPECT_EQ(a.status, status) << kopf;
+        if (status == 403) {
+            EXPECT_EQ(a.koerper, R"({"fehler":"Zugriff verweigert: fremde Herkunft"})");
+        }
+    }
+}
+
+TEST_F(Laufend, ZufallspraefixSchuetztDenEndpunkt) {
+    const std::string praefix = dienst::zufallspraefix();
+    EXPECT_EQ(praefix.size(), 44u);  // "/" and 32 bytes in base64url without padding
+    EXPECT_EQ(praefix.find_first_not_of(
+                  "/ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_", 0),
+              std::string::npos);
+    EXPECT_NE(praefix, dienst::zufallspraefix());
+
+    server.reset();
+    starte({.praefix = praefix});
+    EXPECT_EQ(frage(server->port(), get("/rv/index", host)).status, 404);
+    EXPECT_EQ(frage(server->port(), get(praefix.substr(0, 43) + "/index", host)).status, 404);
+    EXPECT_EQ(frage(server->port(), get("/", host)).status, 404);
+    EXPECT_EQ(frage(server->port(), get(praefix + "/index", host)).status, 206);
+    ASSERT_EQ(endpunkt->anfragen.size(), 1u);
+    EXPECT_EQ(endpunkt->anfragen[0].pfad, "/index");
+}
+
+TEST_F(Laufend, MehrereAnfragenAufEinerVerbindungUndHead) {
+    const int fd = verbinde(server->port());
+    ASSERT_GE(fd, 0);
+    // Two requests sent at once (pipelined), then a HEAD, then one that closes.
+    sende(fd, get("/rv/e/a", host) + get("/rv/e/b", host));
+    std::string rest;
+    for (int i = 0; i < 2; ++i) {
+        const auto a = lies_antwort(fd, rest);
+        EXPECT_EQ(a.status, 206);
+        EXPECT_EQ(a.koerper, "ABCDE");
+        EXPECT_EQ(a.wert("Connection"), "<fehlt>");
+    }
+    sende(fd, "HEAD /rv/e/c HTTP/1.1\r\nHost: " + host + "\r\n\r\n");
+    const auto kopf = lies_antwort(fd, rest, true);
+    EXPECT_EQ(kopf.status, 206);
+    EXPECT_EQ(kopf.wert("Content-Length"), "5");
+    sende(fd, get("/rv/e/d", host, "Connection: close\r\n"));
+    const auto letzte = lies_antwort(fd, rest);
+    EXPECT_EQ(letzte.koerper, "ABCDE");
+    EXPECT_EQ(letzte.wert("Connection"), "close");
+    EXPECT_EQ(rest, "") << "der Körper der HEAD-Antwort darf nicht gesendet werden";
+    char byte;
+    EXPECT_EQ(::recv(fd, &byte, 1, 0), 0) << "Verbindung nach Connection: close offen";
+    ::close(fd);
+    ASSERT_EQ(endpunkt->anfragen.size(), 4u);
+    EXPECT_EQ(endpunkt->anfragen[2].methode, "HEAD");
+}
+
+TEST_F(Laufend, KaputteAnfragenWerdenAbgewiesen) {
+    const std::vector<std::pair<std::string, int>> faelle = {
+        {"GET /rv/index\r\nHost: " + host + "\r\n\r\n", 400},
+        {"GET rv/index HTTP/1.1\r\nHost: " + host + "\r\n\r\n", 400},
+        {"GET http://127.0.0.1/rv/index HTTP/1.1\r\nHost: " + host + "\r\n\r\n", 400},
+        {"GET /rv/index HTTP/2.0\r\nHost: " + host + "\r\n\r\n", 505},
+        {"GET /rv/index HTTP/1.1\r\nHost " + host + "\r\n\r\n", 400},
+        {"GET /rv/index HTTP/1.1\r\nHost: " + host + "\r\n folded\r\n\r\n", 400},
+        {"GET /rv/index HTTP/1.1\r\nHost: " + host + "\r\nTransfer-Encoding: chunked\r\n\r\n", 501},
+        {"GET /rv/index HTTP/1.1\r\nHost: " + host + "\r\nContent-Length: 99999999\r\n\r\n", 413},
+        {"GET /rv/index HTTP/1.1\r\nHost: " + host + "\r\nContent-Length: -1\r\n\r\n", 400},
+        {"GET /rv/index HTTP/1.1\r\nHost: " + host + "\r\nX: " + std::string(70000, 'x') + "\r\n\r\n", 431},
+    };
+    for (const auto& [text, status] : faelle) {
+        const auto a = frage(server->port(), text);
+        EXPECT_EQ(a.status, status) << text.substr(0, 80);
+        EXPECT_EQ(a.wert("Connection"), "close") << text.substr(0, 80);
+    }
+    EXPECT_TRUE(endpunkt->anfragen.empty());
+    // A small body is read and skipped; the connection stays usable.
+    const auto mit_koerper = frage(server->port(),
+        "POST /rv/index HTTP/1.1\r\nHost: " + host + "\r\nContent-Length: 4\r\n\r\nabcd");
+    EXPECT_EQ(mit_koerper.status, 206);
+}
+
+TEST(Server, JedeVerbindungHatIhrenEigenenThread) {
+    // The first request blocks inside the endpoint until a second one has been served: with
+    // fewer threads than connections this never finishes.
+    std::promise<void> zweite_fertig;
+    auto signal = zweite_fertig.get_future().share();
+    std::atomic<int> nummer{0};
+    dienst::Einstellungen e;
+    e.endpunkt = [&](const Anfrage&) {
+        Antwort a;
+        if (nummer++ == 0) {
+            a.status = signal.wait_for(std::chrono::seconds(10)) == std::future_status::ready ? 200 : 500;
+        } else {
+            zweite_fertig.set_value();
+        }
+        return a;
+    };
+    auto server = dienst::Server::starte(std::move(e));
+    ASSERT_TRUE(server.has_value());
+    const std::string host = "127.0.0.1:" + std::to_string((*server)->port());
+    auto erste = std::async(std::launch::async, [&] { return frage((*server)->port(), get("/rv/a", host)); });
+    while (nummer.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(frage((*server)->port(), get("/rv/b", host)).status, 200);
+    EXPECT_EQ(erste.get().status, 200);
+}
+
+TEST(Server, StopBeendetOffeneVerbindungenUndGibtDenPortFrei) {
+    auto server = dienst::Server::starte({.endpunkt = [](const Anfrage&) { return Antwort{}; }});
+    ASSERT_TRUE(server.has_value());
+    const auto port = (*server)->port();
+    const int ruhend = verbinde(port);  // an idle keep-alive connection
+    ASSERT_GE(ruhend, 0);
+    sende(ruhend, get("/rv/index", "127.0.0.1:" + std::to_string(port)));
+    std::string rest;
+    EXPECT_EQ(lies_antwort(ruhend, rest).status, 200);
+
+    const auto anfang = std::chrono::steady_clock::now();
+    (*server)->stoppe();
+    EXPECT_LT(std::chrono::steady_clock::now() - anfang, std::chrono::seconds(4));
+    char byte;
+    EXPECT_EQ(::recv(ruhend, &byte, 1, 0), 0);
+    ::close(ruhend);
+    EXPECT_EQ(verbinde(port), -1);
+    (*server)->stoppe();  // twice is harmless
+
+    auto wieder = dienst::Server::starte({.port = port});
+    ASSERT_TRUE(wieder.has_value()) << wieder.error();
+    EXPECT_EQ((*wieder)->port(), port);
+}
+
+TEST(Server, BelegterPortUndFalschesPraefixSindFehler) {
+    auto erster = dienst::Server::starte({});
+    ASSERT_TRUE(erster.has_value());
+    const auto port = (*erster)->port();
+    const auto zweiter = dienst::Server::starte({.port = port});
+    ASSERT_FALSE(zweiter.has_value());
+    EXPECT_NE(zweiter.error().find("Port " + std::to_string(port) + " auf 127.0.0.1"), std::string::npos)
+        << zweiter.error();
+    for (const char* praefix : {"", "/", "rv", "/rv/", "/r v", "/a?b"})
+        EXPECT_FALSE(dienst::Server::starte({.praefix = praefix}).has_value()) << praefix;
+}
+
+TEST(Aufruf, PortUndProjektWerdenAuseinandergehalten) {
+    struct Fall {
+        std::vector<std::string> argumente;
+        std::uint16_t port;
+        std::optional<std::string> projekt;
+    };
+    const std::vector<Fall> faelle = {
+        {{}, 0, std::nullopt},
+        {{"p.rv3d"}, 0, "p.rv3d"},
+        {{"--port", "8080", "p.rv3d"}, 8080, "p.rv3d"},
+        {{"p.rv3d", "--port", "0"}, 0, "p.rv3d"},
+        {{"--port=65535"}, 65535, std::nullopt},
+        {{"--port", "9000"}, 9000, std::nullopt},
+        {{"--", "-seltsam.rv3d"}, 0, "-seltsam.rv3d"},
+    };
+    for (const auto& fall : faelle) {
+        const auto aufruf = dienst::lies_aufruf(fall.argumente);
+        ASSERT_TRUE(aufruf.has_value()) << aufruf.error();
+        EXPECT_EQ(aufruf->port, fall.port);
+        EXPECT_EQ(aufruf->projekt, fall.projekt);
+    }
+    const std::vector<std::pair<std::vector<std::string>, std::string>> fehler = {
+        {{"--port"}, "--port braucht eine Zahl"},
+        {{"--port", "abc"}, "Ungültiger Port: \"abc\""},
+        {{"--port", "65536"}, "Ungültiger Port: \"65536\""},
+        {{"--port", "-1"}, "Ungültiger Port: \"-1\""},
+        {{"--port="}, "Ungültiger Port: \"\""},
+        {{"--verbose"}, "Unbekannte Option: --verbose"},
+        {{"a.rv3d", "b.rv3d"}, "Mehr als eine Projektdatei angegeben: b.rv3d"},
+    };
+    for (const auto& [argumente, meldung] : fehler) {
+        const auto aufruf = dienst::lies_aufruf(argumente);
+        ASSERT_FALSE(aufruf.has_value()) << meldung;
+        EXPECT_EQ(aufruf.error().substr(0, meldung.size()), meldung);
+    }
+}

@@ -1,0 +1,105 @@
+// The command registry and the bridge's message form, without a window.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "start/befehle.hpp"
+#include "update/updater.hpp"
+
+namespace {
+
+struct Aufzeichnung {
+    int hintergrund = 0;
+    std::vector<start::Antwort> antworten;
+};
+
+start::Werkzeuge werkzeuge(Aufzeichnung& a) {
+    start::Werkzeuge w;
+    w.umgebung = [](const char*) -> std::optional<std::string> { return std::nullopt; };
+    w.speicherdialog = [](const dokument::Dialogvorgabe&, std::function<void(std::optional<std::filesystem::path>)> f) {
+        f(std::nullopt);
+    };
+    w.hintergrund = [&a](std::function<void()> arbeit) {
+        ++a.hintergrund;
+        arbeit();
+    };
+    return w;
+}
+
+}  // namespace
+
+TEST(FensterBefehle, NurDieVierNamenGenau) {
+    EXPECT_EQ(start::befehlsnamen(), (std::vector<std::string_view>{"rv_dokument_speichern", "rv_update_pruefen",
+                                                                    "rv_update_installieren", "rv_update_stand"}));
+    const std::vector<std::string> fremde = {"RV_UPDATE_STAND", "Rv_update_stand", "rv_update_stand ", " rv_update_stand",
+                                             "rv_update", "rv_update_standx", "", "rv_dokument_Speichern"};
+    for (const auto& name : fremde) {
+        Aufzeichnung a;
+        const auto w = werkzeuge(a);
+        EXPECT_FALSE(start::fuehre_befehl_aus(name, nlohmann::json::object(), w,
+                                              [&](start::Antwort x) { a.antworten.push_back(std::move(x)); }))
+            << name;
+        EXPECT_TRUE(a.antworten.empty()) << name;
+    }
+}
+
+TEST(FensterBefehle, UpdateBefehle) {
+    Aufzeichnung a;
+    const auto w = werkzeuge(a);
+    const auto merke = [&](start::Antwort x) { a.antworten.push_back(std::move(x)); };
+
+    // The progress answers at once, without a worker, with both counters.
+    updater::GELADEN = 0;
+    updater::GESAMT = 0;
+    ASSERT_TRUE(start::fuehre_befehl_aus("rv_update_stand", nlohmann::json::object(), w, merke));
+    ASSERT_EQ(a.antworten.size(), 1u);
+    EXPECT_EQ(a.hintergrund, 0);
+    EXPECT_EQ(*a.antworten[0], (nlohmann::json{{"geladen", 0}, {"gesamt", 0}}));
+    updater::GELADEN = 5000000000ull;
+    updater::GESAMT = 6000000000ull;
+    ASSERT_TRUE(start::fuehre_befehl_aus("rv_update_stand", nlohmann::json::object(), w, merke));
+    EXPECT_EQ(*a.antworten[1], (nlohmann::json{{"geladen", 5000000000ull}, {"gesamt", 6000000000ull}}));
+    updater::GELADEN = 0;
+    updater::GESAMT = 0;
+
+    for (const char* name : {"rv_update_pruefen", "rv_update_installieren"}) {
+        a.antworten.clear();
+        ASSERT_TRUE(start::fuehre_befehl_aus(name, nlohmann::json::object(), w, merke));
+        ASSERT_EQ(a.antworten.size(), 1u);
+        ASSERT_FALSE(a.antworten[0]);
+        EXPECT_EQ(a.antworten[0].error(), updater::TEXT_NICHT_VERFUEGBAR);
+    }
+    EXPECT_EQ(a.hintergrund, 2) << "blocking commands run off the window's thread";
+}
+
+TEST(FensterBefehle, NachrichtenDerBruecke) {
+    struct Fall {
+        std::string nachricht;
+        std::string huelle;
+    };
+    const std::vector<Fall> faelle = {
+        {R"({"befehl":"rv_update_stand","argumente":{}})", R"({"ok":{"geladen":0,"gesamt":0}})"},
+        {R"({"befehl":"rv_update_stand"})", R"({"ok":{"geladen":0,"gesamt":0}})"},
+        {R"({"befehl":"RV_UPDATE_STAND","argumente":{}})", R"({"fehler":"Unbekannter Befehl: RV_UPDATE_STAND"})"},
+        {R"({"befehl":"rv_dokument_speichern","argumente":{"name":"a.pdf"}})",
+         R"({"fehler":"Ungültiger Aufruf von rv_dokument_speichern: das Argument „eintrag“ fehlt oder ist kein Text."})"},
+        {R"({"befehl":"rv_dokument_speichern","argumente":null})",
+         R"({"fehler":"Ungültiger Aufruf von rv_dokument_speichern: Argumente fehlen."})"},
+        {"", R"({"fehler":"Ungültiger Befehlsaufruf."})"},
+        {"{", R"({"fehler":"Ungültiger Befehlsaufruf."})"},
+        {"[]", R"({"fehler":"Ungültiger Befehlsaufruf."})"},
+        {R"({"befehl":5})", R"({"fehler":"Ungültiger Befehlsaufruf."})"},
+        {R"({"argumente":{}})", R"({"fehler":"Ungültiger Befehlsaufruf."})"},
+        {"{\"befehl\":\"rv_\xff\"}", R"({"fehler":"Ungültiger Befehlsaufruf."})"},
+    };
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.nachricht);
+        Aufzeichnung a;
+        std::vector<std::string> huellen;
+        start::bearbeite_nachricht(fall.nachricht, werkzeuge(a), [&](std::string h) { huellen.push_back(std::move(h)); });
+        ASSERT_EQ(huellen.size(), 1u) << "every call gets exactly one answer";
+        EXPECT_EQ(huellen[0], fall.huelle);
+    }
+}

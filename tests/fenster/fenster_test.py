@@ -1,0 +1,171 @@
+#!/usr/bin/env python3
+"""The real window under Xvfb and a session bus (run through xvfb-run and dbus-run-session).
+
+Starts rovena-viewer with a project, and checks from outside: the window's title and size
+hints (xprop), what the page holds (RV_TEST_ZUSTAND), commands through the bridge and a playing
+video (RV_TEST_SKRIPT), a saved report, a screenshot that is not blank, and that a second
+launch with another project hands it to the first window.
+"""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import zipfile
+
+VIEWER = os.environ["RV_VIEWER"]
+DEMO = os.environ["RV_DEMO"]
+HIER = os.path.dirname(os.path.abspath(__file__))
+
+
+def warte_auf(bedingung, sekunden, was):
+    ende = time.monotonic() + sekunden
+    letzter = None
+    while time.monotonic() < ende:
+        letzter = bedingung()
+        if letzter:
+            return letzter
+        time.sleep(0.2)
+    raise AssertionError(f"{was}: nach {sekunden} s nicht erreicht (zuletzt {letzter!r})")
+
+
+def fenster_ids():
+    baum = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True).stdout
+    return [zeile.split()[0] for zeile in baum.splitlines() if zeile.strip().startswith("0x")]
+
+
+def eigenschaft(fenster, name):
+    aus = subprocess.run(["xprop", "-id", fenster, "-notype", name], capture_output=True, text=True).stdout
+    return aus.strip()
+
+
+def viewer_titel():
+    """Titles of the windows that show "Rovena Viewer" (there should be exactly one)."""
+    titel = {}
+    for fenster in fenster_ids():
+        wert = eigenschaft(fenster, "_NET_WM_NAME")
+        if "Rovena Viewer" in wert and "minimum size" in eigenschaft(fenster, "WM_NORMAL_HINTS"):
+            titel[fenster] = json.loads(wert.split("=", 1)[1].strip())
+    return titel
+
+
+def lies_json(pfad):
+    try:
+        with open(pfad, encoding="utf-8") as datei:
+            return json.load(datei)
+    except (OSError, ValueError):
+        return None
+
+
+class EchtesFenster(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.ordner = tempfile.mkdtemp(prefix="rv-fenster-")
+        cls.projekt_a = os.path.join(cls.ordner, "Kanal Nord.rv3d")
+        cls.projekt_b = os.path.join(cls.ordner, "Straße 2 (Zweit).rv3d")
+        shutil.copy(DEMO, cls.projekt_a)
+        shutil.copy(DEMO, cls.projekt_b)
+        cls.speicherordner = os.path.join(cls.ordner, "berichte")
+        os.mkdir(cls.speicherordner)
+        cls.zustand = os.path.join(cls.ordner, "zustand.json")
+        cls.ergebnis = os.path.join(cls.ordner, "ergebnis.json")
+        umgebung = dict(os.environ)
+        umgebung.update(
+            RV_TEST_ZUSTAND=cls.zustand,
+            RV_TEST_SKRIPT=os.path.join(HIER, "seite_pruefung.js"),
+            RV_TEST_ERGEBNIS=cls.ergebnis,
+            RV_TEST_SPEICHERN_ORDNER=cls.speicherordner,
+            HOME=cls.ordner,  # web storage and caches stay in the test folder
+        )
+        cls.umgebung = umgebung
+        cls.protokoll = open(os.path.join(cls.ordner, "viewer.log"), "w")
+        cls.viewer = subprocess.Popen([VIEWER, cls.projekt_a], env=umgebung, cwd=cls.ordner,
+                                      stdout=cls.protokoll, stderr=subprocess.STDOUT)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.viewer.terminate()
+        try:
+            cls.viewer.wait(10)
+        except subprocess.TimeoutExpired:
+            cls.viewer.kill()
+        cls.protokoll.close()
+        if os.environ.get("RV_TEST_BEHALTEN"):
+            print("Testordner:", cls.ordner, file=sys.stderr)
+        else:
+            shutil.rmtree(cls.ordner, ignore_errors=True)
+
+    def zustand_ist(self, kennung):
+        zustand = lies_json(self.zustand)
+        return zustand if zustand and zustand.get("kennung") == kennung else None
+
+    def test_1_start_mit_projekt(self):
+        titel = warte_auf(lambda: [t for t in viewer_titel().values() if t.startswith("Kanal")], 30, "Fenstertitel")
+        self.assertEqual(titel, ["Kanal Nord.rv3d \u2013 Rovena Viewer"])
+        fenster = next(iter(viewer_titel()))
+        self.assertIn("program specified minimum size: 700 by 500", eigenschaft(fenster, "WM_NORMAL_HINTS"))
+        geometrie = subprocess.run(["xwininfo", "-id", fenster], capture_output=True, text=True).stdout
+        self.assertIn("Width: 1400", geometrie)
+        self.assertIn("Height: 900", geometrie)
+
+        zustand = warte_auf(lambda: self.zustand_ist(self.projekt_a), 40, "Projekt in der Seite")
+        self.assertTrue(zustand["bruecke"])
+        self.assertEqual(zustand["name"], "Kanal Nord.rv3d")
+        with zipfile.ZipFile(self.projekt_a) as z:
+            self.assertEqual(zustand["eintraege"], len(z.infolist()))
+        self.assertRegex(zustand["basis"], r"^http://127\.0\.0\.1:\d+/[A-Za-z0-9_-]{40,}/$")
+
+    def test_2_bruecke_speichern_und_video(self):
+        e = warte_auf(lambda: lies_json(self.ergebnis), 60, "Ergebnis des Seitenskripts")
+        self.assertNotIn("fehler", e, e)
+        self.assertEqual(e["stand"], {"geladen": 0, "gesamt": 0})
+        self.assertEqual(e["standOhneArgumente"], {"geladen": 0, "gesamt": 0})
+        self.assertEqual(e["grossKlein"], {"abgelehnt": "Unbekannter Befehl: RV_UPDATE_STAND", "typ": "string"})
+        self.assertEqual(e["unbekannt"]["abgelehnt"], "Unbekannter Befehl: rv_gibt_es_nicht")
+        self.assertIn("nicht verfügbar", e["pruefen"]["abgelehnt"])
+        self.assertIn("„eintrag“", e["falscheArgumente"]["abgelehnt"])
+
+        ziel = os.path.join(self.speicherordner, "Bericht_ AK04_.pdf")
+        self.assertEqual(e["gespeichert"], {"aufgeloest": ziel})
+        with zipfile.ZipFile(self.projekt_a) as z, open(ziel, "rb") as datei:
+            self.assertEqual(datei.read(), z.read("doc/bericht-ak04.pdf"))
+        self.assertEqual(e["fehlt"]["abgelehnt"], "Fehlt in Projektdatei: doc/fehlt.pdf")
+        self.assertEqual(sorted(os.listdir(self.speicherordner)), ["Bericht_ AK04_.pdf"])
+
+        self.assertEqual(e["indexHttp"], "Kanal Nord.rv3d")
+        self.assertEqual(e["indexSchema"], "Kanal Nord.rv3d")
+        video = e["video"]
+        self.assertIsNone(video["fehler"], e)
+        self.assertGreater(video["currentTime"], 0.5, e)
+        self.assertGreater(video["breite"], 0)
+
+    def test_3_bildschirmfoto_nicht_leer(self):
+        warte_auf(lambda: lies_json(self.ergebnis), 60, "Ergebnis des Seitenskripts")
+        bild = os.path.join(self.ordner, "fenster.png")
+        subprocess.run(["import", "-window", "root", bild], check=True)
+        farben = subprocess.run(["identify", "-format", "%k", bild], capture_output=True, text=True, check=True)
+        streuung = subprocess.run(["convert", bild, "-format", "%[fx:standard_deviation]", "info:"],
+                                  capture_output=True, text=True, check=True)
+        self.assertGreater(int(farben.stdout), 50, "zu wenige Farben: leeres Fenster?")
+        self.assertGreater(float(streuung.stdout), 0.02, "kaum Kontrast: leeres Fenster?")
+        if os.environ.get("RV_TEST_BILD"):
+            shutil.copy(bild, os.environ["RV_TEST_BILD"])
+
+    def test_4_zweiter_start_uebergibt_an_das_fenster(self):
+        warte_auf(lambda: self.zustand_ist(self.projekt_a), 40, "erstes Projekt in der Seite")
+        zweiter = subprocess.run([VIEWER, "--irgendwas", os.path.basename(self.projekt_b)], env=self.umgebung,
+                                 cwd=self.ordner, capture_output=True, text=True, timeout=30)
+        self.assertEqual(zweiter.returncode, 0, zweiter.stderr)
+        titel = warte_auf(lambda: [t for t in viewer_titel().values() if t.startswith("Straße")], 15, "neuer Titel")
+        self.assertEqual(titel, ["Straße 2 (Zweit).rv3d \u2013 Rovena Viewer"])
+        self.assertEqual(len(viewer_titel()), 1, "der zweite Start darf kein eigenes Fenster öffnen")
+        zustand = warte_auf(lambda: self.zustand_ist(self.projekt_b), 30, "zweites Projekt in der Seite")
+        self.assertEqual(zustand["name"], "Straße 2 (Zweit).rv3d")
+        self.assertIsNone(self.viewer.poll(), "das erste Fenster läuft weiter")
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

@@ -239,12 +239,13 @@ function panelVerdrahten() {
     log('Video bereit nach ' + s + ' s: ' + PANEL_VIDEO.pfad + ' · ' + fmtMB(RV.groesse(PANEL_VIDEO.pfad)) +
       ' · Laufzeit ' + panelKomma(video.duration / 60, 1) + ' min · ' + video.videoWidth + '×' + video.videoHeight, 'ok');
   });
+  // The interior view moves this element away and back; the handler stays with it.
   video.addEventListener('error', () => {
-    if (!PANEL_VIDEO.pfad || !video.error) return;
-    const text = 'Video kann nicht abgespielt werden: Fehler ' + video.error.code;
-    log(text, 'err');
-    const info = document.getElementById('vinfo');
-    if (info) info.append(panelText(text, 'err'));
+    if (!video.getAttribute('src') || !video.error) return;
+    const code = video.error.code;
+    log('Video kann nicht abgespielt werden: Fehler ' + code, 'err');
+    panelInfo('Dieses Video kann nicht abgespielt werden (Fehler ' + code + '). Es muss als MP4 (H.264) vorliegen – ' +
+      'im Rovena Studio neu zuordnen bzw. umwandeln lassen.');
   });
 }
 panelVerdrahten();

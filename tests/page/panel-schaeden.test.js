@@ -215,6 +215,7 @@ test('thumbnails: visible photos of the selected line, earlier wins on overlap, 
   await page.click('[data-schalter="symbole"]');
   await h.naechsterFrame(page);
   assert.equal((await bilder(page)).length, 0);
+  assert.equal(await page.$eval('#skFilter', (f) => f.hidden), false, 'der Filter bleibt sichtbar');
   await page.click('[data-schalter="symbole"]');
   await h.naechsterFrame(page);
   assert.equal((await bilder(page)).length, 1);

@@ -214,7 +214,8 @@ test('loading the line video: ready line from real playback, broken and missing 
   await page.click('#lines button[data-l="4"]');
   await page.waitForFunction(() => window.__rv.state().log.some((z) => z.includes('Video kann nicht abgespielt werden')));
   assert.ok((await h.logZeilen(page)).some((z) => /\] Video kann nicht abgespielt werden: Fehler [34]$/.test(z)));
-  assert.match(await zeile(page, '#vinfo'), /^video\/kaputt\.mp4 · 0,0 MB · Zuordnung: auto · Original: –Video kann nicht abgespielt werden: Fehler [34]$/);
+  assert.match(await zeile(page, '#vinfo'),
+    /^Dieses Video kann nicht abgespielt werden \(Fehler [34]\)\. Es muss als MP4 \(H\.264\) vorliegen – im Rovena Studio neu zuordnen bzw\. umwandeln lassen\.$/);
 
   await page.click('#lines button[data-l="5"]');
   assert.equal(await zeile(page, '#vinfo'), 'Fehlt in Projektdatei: video/fehlt.mp4');

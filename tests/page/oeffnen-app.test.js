@@ -152,10 +152,14 @@ test('installed application: start request and the re-check when the page become
   assert.equal(await page.evaluate(() => window.__rv.state().P.name), 'Projekt B');
 
   // the endpoint gone: nothing happens, the next change to visible asks again
+  // (the panel's video element may log its own failure meanwhile; no open may start)
   r.modus = 'weg';
-  const anzahl = (await h.logZeilen(page)).length;
+  const oeffnenOderFehler = async () => (await h.logZeilen(page))
+    .filter((z) => /\] (Projekt von der App übergeben|FEHLER: |Lesedienst)/.test(z)).length;
+  const anzahl = await oeffnenOderFehler();
   await sichtbar();
-  assert.equal((await h.logZeilen(page)).length, anzahl);
+  await sichtbar();
+  assert.equal(await oeffnenOderFehler(), anzahl);
   assert.equal(page.alerts.length, 1);
   await page.context().close();
 });

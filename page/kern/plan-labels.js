@@ -1,5 +1,14 @@
 // The layer of HTML labels over the plan, rebuilt in every frame from the projected anchors
 // and thinned out by rank where labels would overlap.
+//
+// A large site has thousands of labels, and laying out thousands of spans only to measure
+// and hide most of them costs far more than a frame. So the plan's own labels are measured
+// without the DOM: each label class is measured once with a probe span (height and where
+// its CSS transform puts the box), text widths come from a canvas with the same font, and
+// only the labels that stay visible become spans. The last frame's labels, hidden ones
+// included, are kept in `labelListe`.
+
+let labelListe = [];
 
 // Derived per-line data that every frame needs; cleared whenever the scene is rebuilt.
 let planLinienCache = new WeakMap();
@@ -8,57 +17,132 @@ function planLinienDaten(line) {
   let d = planLinienCache.get(line);
   if (!d) {
     const feststellungen = Array.isArray(line.feststellungen) ? line.feststellungen : [];
+    const wechsel = alleWechsel(line);
     d = {
-      wechsel: alleWechsel(line),
+      wechsel,
+      wirksame: wechsel.filter((w) => w.status !== 'vorschlag'),
       revi: feststellungen.filter((f) => f && typeof f === 'object' && istRevi(f)),
+      anker: null,
     };
     planLinienCache.set(line, d);
   }
   return d;
 }
 
-function labelRang(el) {
-  const c = el.classList;
-  if (c.contains('ufoto')) return 0;
-  if (c.contains('utitel') || c.contains('geschoss')) return 2;
-  if (c.contains('revi')) return c.contains('fern') ? 3 : 1;
-  if (c.contains('sel') || (c.contains('w') && !c.contains('fern'))) return 0;
-  if (c.contains('schacht')) return 1;
-  if (c.contains('w')) return 3;
+// World anchors and texts of a line's labels; they change only with the project.
+function labelAnker(line) {
+  const d = planLinienDaten(line);
+  if (!d.anker) {
+    d.anker = {
+      revi: d.revi.map((f) => {
+        const a = pointAt(line, f.station);
+        return { p: [a[0], a[1], a[2] + 0.2], station: Number(f.station) || 0 };
+      }),
+      name: pointAt(line, (Number(line.inspektionslaenge) || 0) / 2),
+      nameText: String(line.id ?? '') + ' · ' + dnText(line),
+      wechsel: d.wechsel.map((w) => ({
+        p: pointAt(line, w.station), frage: w.status === 'vorschlag',
+        text: wechselText(w) + ' ab ' + meterText(wechselStation(w)),
+      })),
+    };
+  }
+  return d.anker;
+}
+
+function klassenRang(hat) {
+  if (hat('ufoto')) return 0;
+  if (hat('utitel') || hat('geschoss')) return 2;
+  if (hat('revi')) return hat('fern') ? 3 : 1;
+  if (hat('sel') || (hat('w') && !hat('fern'))) return 0;
+  if (hat('schacht')) return 1;
+  if (hat('w')) return 3;
   return 2;
 }
 
-// Boxes taken so far, filed in a coarse grid so that each label is checked only against
-// its neighbours.
+function labelRang(el) {
+  return klassenRang((k) => el.classList.contains(k));
+}
+
+// Per label class: the font, the box height, and the box's offset from the anchor as
+// dx = ax + bx × width, dy (the transforms move by fixed pixels and by shares of the box).
+const LABEL_MASSE = new Map();
+let labelMessCanvas = null;
+
+function labelMass(schicht, klasse) {
+  let m = LABEL_MASSE.get(klasse);
+  if (m) return m;
+  const probe = (text) => {
+    const s = document.createElement('span');
+    s.className = klasse;
+    s.textContent = text;
+    s.style.left = '0px';
+    s.style.top = '0px';
+    s.style.visibility = 'hidden';
+    schicht.appendChild(s);
+    const basis = schicht.getBoundingClientRect();
+    const r = s.getBoundingClientRect();
+    const out = { l: r.left - basis.left, o: r.top - basis.top, w: r.width, h: r.height, font: getComputedStyle(s).font };
+    s.remove();
+    return out;
+  };
+  const a = probe('M');
+  const b = probe('MMMMMMMMMM');
+  const bx = b.w > a.w ? (b.l - a.l) / (b.w - a.w) : 0;
+  m = { font: a.font, h: a.h, bx, ax: a.l - bx * a.w, dy: a.o, breiten: new Map() };
+  LABEL_MASSE.set(klasse, m);
+  return m;
+}
+
+function textBreite(m, text) {
+  let w = m.breiten.get(text);
+  if (w === undefined) {
+    if (!labelMessCanvas) labelMessCanvas = document.createElement('canvas').getContext('2d');
+    labelMessCanvas.font = m.font;
+    w = labelMessCanvas.measureText(text).width;
+    if (m.breiten.size > 20000) m.breiten.clear();
+    m.breiten.set(text, w);
+  }
+  return w;
+}
+
+// Labels whose anchor lies this far outside the stage cannot reach into it.
+const LABEL_RAND = 600;
 const LABEL_ZELLE = 64;
 
-function labelsAusduennen(schicht) {
-  const els = Array.from(schicht.children);
-  const boxen = els.map((el) => el.getBoundingClientRect());
-  const reihe = els.map((el, i) => ({ el, i, rang: labelRang(el) }));
-  reihe.sort((a, b) => a.rang - b.rang || a.i - b.i);
+// Visits the entries by rising rank (layer order within a rank) and marks each `sichtbar`:
+// free, or of rank 0. Taken boxes are filed in a coarse grid so that each label is checked
+// only against its neighbours.
+function labelsAusduennen(eintraege) {
+  const reihe = eintraege.map((e, i) => i);
+  reihe.sort((a, b) => eintraege[a].rang - eintraege[b].rang || a - b);
   const gitter = new Map();
-  const zellen = (b, f) => {
-    const x0 = Math.floor(b.l / LABEL_ZELLE);
-    const x1 = Math.floor(b.r / LABEL_ZELLE);
-    const y0 = Math.floor(b.o / LABEL_ZELLE);
-    const y1 = Math.floor(b.u / LABEL_ZELLE);
-    for (let x = x0; x <= x1; x++) for (let y = y0; y <= y1; y++) if (f(x + ',' + y)) return true;
-    return false;
-  };
-  for (const { el, i, rang } of reihe) {
-    const r = boxen[i];
-    const b = { l: r.left - 4, r: r.right + 4, o: r.top - 1, u: r.bottom + 1 };
-    const frei = !zellen(b, (key) => (gitter.get(key) || []).some((t) => t.l < b.r && b.l < t.r && t.o < b.u && b.o < t.u));
-    if (frei || rang === 0) {
-      zellen(b, (key) => {
-        if (!gitter.has(key)) gitter.set(key, []);
-        gitter.get(key).push(b);
-        return false;
-      });
-      el.style.visibility = '';
-    } else {
-      el.style.visibility = 'hidden';
+  for (const i of reihe) {
+    const e = eintraege[i];
+    const l = e.l - 4;
+    const r = e.r + 4;
+    const o = e.o - 1;
+    const u = e.u + 1;
+    const x0 = Math.floor(l / LABEL_ZELLE);
+    const x1 = Math.floor(r / LABEL_ZELLE);
+    const y0 = Math.floor(o / LABEL_ZELLE);
+    const y1 = Math.floor(u / LABEL_ZELLE);
+    let frei = true;
+    for (let x = x0; x <= x1 && frei; x++) {
+      for (let y = y0; y <= y1 && frei; y++) {
+        const zelle = gitter.get(x * 65536 + y);
+        if (zelle) frei = !zelle.some((t) => t.l < r && l < t.r && t.o < u && o < t.u);
+      }
+    }
+    e.sichtbar = frei || e.rang === 0;
+    if (!e.sichtbar) continue;
+    const box = { l, r, o, u };
+    for (let x = x0; x <= x1; x++) {
+      for (let y = y0; y <= y1; y++) {
+        const key = x * 65536 + y;
+        const zelle = gitter.get(key);
+        if (zelle) zelle.push(box);
+        else gitter.set(key, [box]);
+      }
     }
   }
 }
@@ -66,49 +150,78 @@ function labelsAusduennen(schicht) {
 function labelSchicht() {
   const schicht = document.querySelector('#labels');
   const p = planProjekt();
-  if (!schicht || !p) return;
+  if (!schicht || !p || !canvas.clientWidth) return;
   const k = canvas.clientWidth / canvas.width;
   const ans = planANS();
   const selIndex = typeof sel === 'number' ? sel : 0;
-  const teile = [];
-  const label = (punkt, klasse, html) => {
+  const eintraege = [];
+
+  // The modules' labels come as markup; they are few and measured in place.
+  let modulHtml = '';
+  if (typeof umgebungLabels === 'function') modulHtml += umgebungLabels(k) || '';
+  if (typeof geschossLabels === 'function') modulHtml += geschossLabels(k) || '';
+  schicht.innerHTML = modulHtml;
+  if (modulHtml) {
+    const basis = schicht.getBoundingClientRect();
+    for (const el of schicht.children) {
+      const r = el.getBoundingClientRect();
+      eintraege.push({ el, rang: labelRang(el), l: r.left - basis.left, r: r.right - basis.left, o: r.top - basis.top, u: r.bottom - basis.top });
+    }
+  }
+
+  const breite = canvas.clientWidth;
+  const hoehe = canvas.clientHeight;
+  const label = (punkt, klasse, text) => {
     const q = project(punkt);
     if (!(q[2] > 0)) return;
-    teile.push('<span class="' + klasse + '" style="left:' + (q[0] * k).toFixed(1) + 'px;top:' +
-      (q[1] * k).toFixed(1) + 'px">' + html + '</span>');
+    const x = q[0] * k;
+    const y = q[1] * k;
+    if (x < -LABEL_RAND || y < -LABEL_RAND || x > breite + LABEL_RAND || y > hoehe + LABEL_RAND) return;
+    const m = labelMass(schicht, klasse);
+    const w = textBreite(m, text);
+    const l = x + m.ax + m.bx * w;
+    const o = y + m.dy;
+    const klassen = klasse.split(' ');
+    eintraege.push({ klasse, text, x, y, rang: klassenRang((c) => klassen.includes(c)), l, r: l + w, o, u: o + m.h });
   };
-  if (typeof umgebungLabels === 'function') teile.push(umgebungLabels(k) || '');
-  if (typeof geschossLabels === 'function') teile.push(geschossLabels(k) || '');
+
   if (ans.schrift) {
     p.leitungen.forEach((line, i) => {
-      for (const f of planLinienDaten(line).revi) {
-        const a = pointAt(line, f.station);
-        label([a[0], a[1], a[2] + 0.2], i === selIndex ? 'revi' : 'revi fern',
-          'Revisionsöffnung' + (i === selIndex ? ' ' + esc(meterText(Number(f.station) || 0)) : ''));
+      for (const a of labelAnker(line).revi) {
+        label(a.p, i === selIndex ? 'revi' : 'revi fern', 'Revisionsöffnung' + (i === selIndex ? ' ' + meterText(a.station) : ''));
       }
     });
     p.leitungen.forEach((line, i) => {
-      label(pointAt(line, (Number(line.inspektionslaenge) || 0) / 2), i === selIndex ? 'sel' : '',
-        esc(line.id) + ' · ' + esc(dnText(line)));
+      const a = labelAnker(line);
+      label(a.name, i === selIndex ? 'sel' : '', a.nameText);
     });
   }
   const gewaehlt = p.leitungen[selIndex];
   if (gewaehlt) {
     const L = stationsEnde(gewaehlt);
     label(pointAt(gewaehlt, 0), 'w ende', 'Start 0 m');
-    label(pointAt(gewaehlt, L), 'w ende', 'Ende ' + esc(meterText(L)));
+    label(pointAt(gewaehlt, L), 'w ende', 'Ende ' + meterText(L));
   }
   for (const s of Array.isArray(p.schaechte) ? p.schaechte : []) {
-    if (s && Array.isArray(s.mitte)) label(s.mitte, 'schacht', 'Schacht ' + esc(s.name));
+    if (s && Array.isArray(s.mitte)) label(s.mitte, 'schacht', 'Schacht ' + (s.name ?? ''));
   }
   p.leitungen.forEach((line, i) => {
-    for (const w of planLinienDaten(line).wechsel) {
-      label(pointAt(line, w.station), 'w ' + (w.status === 'vorschlag' ? 'frage' : 'ok') + (i === selIndex ? '' : ' fern'),
-        esc(wechselText(w)) + ' ab ' + esc(meterText(wechselStation(w))));
+    for (const w of labelAnker(line).wechsel) {
+      label(w.p, 'w ' + (w.frage ? 'frage' : 'ok') + (i === selIndex ? '' : ' fern'), w.text);
     }
   });
-  schicht.innerHTML = teile.join('');
-  labelsAusduennen(schicht);
+
+  labelsAusduennen(eintraege);
+  let html = '';
+  for (const e of eintraege) {
+    if (e.el) {
+      e.el.style.visibility = e.sichtbar ? '' : 'hidden';
+    } else if (e.sichtbar) {
+      html += '<span class="' + e.klasse + '" style="left:' + e.x.toFixed(1) + 'px;top:' + e.y.toFixed(1) + 'px">' + esc(e.text) + '</span>';
+    }
+  }
+  schicht.insertAdjacentHTML('beforeend', html);
+  labelListe = eintraege.filter((e) => !e.el).map(({ klasse, text, x, y, sichtbar, l, r, o, u }) => ({ klasse, text, x, y, sichtbar, box: { l, r, o, u } }));
   if (typeof massnLabels === 'function') massnLabels(k);
   if (typeof schadenBilder === 'function') schadenBilder(k);
 }

@@ -29,29 +29,55 @@ function netzV(p, n, c) {
   netzV9(p[0], p[1], p[2], n[0], n[1], n[2], c[0], c[1], c[2]);
 }
 
-// A quad a-b-c-d as the triangles (a, b, c) and (a, c, d), each corner with its own normal.
-function netzQuad(a, b, c, d, na, nb, nc, nd, col) {
-  netzV(a, na, col); netzV(b, nb, col); netzV(c, nc, col);
-  netzV(a, na, col); netzV(c, nc, col); netzV(d, nd, col);
+// cos and sin of 2πk / n for k = 0 … n, per n; the scene needs only a few n.
+const KREIS_TAFELN = new Map();
+
+function kreisTafel(n) {
+  let t = KREIS_TAFELN.get(n);
+  if (!t) {
+    t = { c: new Float64Array(n + 1), s: new Float64Array(n + 1) };
+    for (let k = 0; k <= n; k++) {
+      t.c[k] = Math.cos(2 * Math.PI * k / n);
+      t.s[k] = Math.sin(2 * Math.PI * k / n);
+    }
+    KREIS_TAFELN.set(n, t);
+  }
+  return t;
 }
 
-// Side surface of a cylinder from a to b, smooth shaded, without caps.
+// Side surface of a cylinder from a to b, smooth shaded, without caps. Written with plain
+// numbers: a large site has tens of thousands of these.
 function netzCyl(a, b, r, col, sides = 14) {
-  const t = unit(sub(b, a));
-  const ref = Math.abs(t[2]) > 0.9 ? [1, 0, 0] : [0, 0, 1];
-  const u = unit(cross(t, ref));
-  const w = cross(t, u);
+  let tx = b[0] - a[0];
+  let ty = b[1] - a[1];
+  let tz = b[2] - a[2];
+  const tl = Math.hypot(tx, ty, tz);
+  if (tl > 0) { tx /= tl; ty /= tl; tz /= tl; }
+  const gross = Math.abs(tz) > 0.9;
+  // u = unit(t × reference) with reference (1, 0, 0) or (0, 0, 1)
+  let ux = gross ? 0 : ty;
+  let uy = gross ? tz : -tx;
+  let uz = gross ? -ty : 0;
+  const ul = Math.hypot(ux, uy, uz);
+  if (ul > 0) { ux /= ul; uy /= ul; uz /= ul; }
+  const wx = ty * uz - tz * uy;
+  const wy = tz * ux - tx * uz;
+  const wz = tx * uy - ty * ux;
+  const [cr, cg, cb] = col;
+  const { c, s } = kreisTafel(sides);
   for (let k = 0; k < sides; k++) {
-    const wa = 2 * Math.PI * k / sides;
-    const wb = 2 * Math.PI * (k + 1) / sides;
-    const na = add(mul(u, Math.cos(wa)), mul(w, Math.sin(wa)));
-    const nb = add(mul(u, Math.cos(wb)), mul(w, Math.sin(wb)));
-    const a1 = add(a, mul(na, r));
-    const a2 = add(a, mul(nb, r));
-    const b1 = add(b, mul(na, r));
-    const b2 = add(b, mul(nb, r));
-    netzV(a1, na, col); netzV(b1, na, col); netzV(b2, nb, col);
-    netzV(a1, na, col); netzV(b2, nb, col); netzV(a2, nb, col);
+    const nax = ux * c[k] + wx * s[k];
+    const nay = uy * c[k] + wy * s[k];
+    const naz = uz * c[k] + wz * s[k];
+    const nbx = ux * c[k + 1] + wx * s[k + 1];
+    const nby = uy * c[k + 1] + wy * s[k + 1];
+    const nbz = uz * c[k + 1] + wz * s[k + 1];
+    netzV9(a[0] + nax * r, a[1] + nay * r, a[2] + naz * r, nax, nay, naz, cr, cg, cb);
+    netzV9(b[0] + nax * r, b[1] + nay * r, b[2] + naz * r, nax, nay, naz, cr, cg, cb);
+    netzV9(b[0] + nbx * r, b[1] + nby * r, b[2] + nbz * r, nbx, nby, nbz, cr, cg, cb);
+    netzV9(a[0] + nax * r, a[1] + nay * r, a[2] + naz * r, nax, nay, naz, cr, cg, cb);
+    netzV9(b[0] + nbx * r, b[1] + nby * r, b[2] + nbz * r, nbx, nby, nbz, cr, cg, cb);
+    netzV9(a[0] + nbx * r, a[1] + nby * r, a[2] + nbz * r, nbx, nby, nbz, cr, cg, cb);
   }
 }
 
@@ -59,20 +85,40 @@ function netzLine(points, r, col) {
   for (let i = 0; i + 1 < points.length; i++) netzCyl(points[i], points[i + 1], r, col, 6);
 }
 
+// Unit directions d(a, b) = (sin θ cos φ, sin θ sin φ, cos θ), θ = πa / n, φ = 2πb / n, per n.
+const KUGEL_TAFELN = new Map();
+
+function kugelTafel(n) {
+  let t = KUGEL_TAFELN.get(n);
+  if (!t) {
+    t = new Float64Array((n + 1) * (n + 1) * 3);
+    for (let a = 0; a <= n; a++) {
+      for (let b = 0; b <= n; b++) {
+        const th = Math.PI * a / n;
+        const ph = 2 * Math.PI * b / n;
+        const i = (a * (n + 1) + b) * 3;
+        t[i] = Math.sin(th) * Math.cos(ph);
+        t[i + 1] = Math.sin(th) * Math.sin(ph);
+        t[i + 2] = Math.cos(th);
+      }
+    }
+    KUGEL_TAFELN.set(n, t);
+  }
+  return t;
+}
+
 function netzBall(m, r, col, n = 10) {
-  const d = (a, b) => {
-    const th = Math.PI * a / n;
-    const ph = 2 * Math.PI * b / n;
-    return [Math.sin(th) * Math.cos(ph), Math.sin(th) * Math.sin(ph), Math.cos(th)];
+  const t = kugelTafel(n);
+  const [mx, my, mz] = m;
+  const [cr, cg, cb] = col;
+  const ecke = (a, b) => {
+    const i = (a * (n + 1) + b) * 3;
+    netzV9(mx + t[i] * r, my + t[i + 1] * r, mz + t[i + 2] * r, t[i], t[i + 1], t[i + 2], cr, cg, cb);
   };
-  const pos = (q) => add(m, mul(q, r));
   for (let i = 0; i < n; i++) {
     for (let j = 0; j < n; j++) {
-      const q0 = d(i, j);
-      const q1 = d(i + 1, j);
-      const q2 = d(i + 1, j + 1);
-      const q3 = d(i, j + 1);
-      netzQuad(pos(q0), pos(q1), pos(q2), pos(q3), q0, q1, q2, q3, col);
+      ecke(i, j); ecke(i + 1, j); ecke(i + 1, j + 1);
+      ecke(i, j); ecke(i + 1, j + 1); ecke(i, j + 1);
     }
   }
 }
@@ -102,7 +148,7 @@ function ohneDoppelte(zahlen) {
 // The hollow tube of one line, in sections between the changes in force.
 function rohrNetz(line, hell, ans) {
   const b = rohrBahn(line);
-  const wirksame = wirksameWechsel(line);
+  const wirksame = planLinienDaten(line).wirksame;
   const w0 = ans.schnitt ? 0.22 * Math.PI : 0;
   const w1 = ans.schnitt ? 1.78 * Math.PI : 2 * Math.PI;
   const stationen = [0, b.L];
@@ -125,15 +171,19 @@ function rohrNetz(line, hell, ans) {
       const c = bahnPunkt(b, s);
       const ax = bahnAchsen(b, s, oben);
       oben = ax.oben;
-      const n = [];
-      const o = [];
-      const i = [];
+      const n = new Float64Array(63);
+      const o = new Float64Array(63);
+      const i = new Float64Array(63);
       for (let k = 0; k <= 20; k++) {
         const w = w0 + (w1 - w0) * k / 20;
-        const nk = add(mul(ax.oben, Math.cos(w)), mul(ax.rechts, Math.sin(w)));
-        n.push(nk);
-        o.push(add(c, mul(nk, ra)));
-        i.push(add(c, mul(nk, r)));
+        const cw = Math.cos(w);
+        const sw = Math.sin(w);
+        for (let d = 0; d < 3; d++) {
+          const nk = ax.oben[d] * cw + ax.rechts[d] * sw;
+          n[3 * k + d] = nk;
+          o[3 * k + d] = c[d] + nk * ra;
+          i[3 * k + d] = c[d] + nk * r;
+        }
       }
       return { f: ax.f, n, o, i };
     });
@@ -141,21 +191,37 @@ function rohrNetz(line, hell, ans) {
       const A = ringe[j];
       const B = ringe[j + 1];
       for (let k = 0; k < 20; k++) {
-        netzQuad(A.o[k], A.o[k + 1], B.o[k + 1], B.o[k], A.n[k], A.n[k + 1], B.n[k + 1], B.n[k], ca);
-        netzQuad(B.i[k], B.i[k + 1], A.i[k + 1], A.i[k], B.n[k], B.n[k + 1], A.n[k + 1], A.n[k], ci);
+        ringQuad(A.o, k, A.n, k, A.o, k + 1, A.n, k + 1, B.o, k + 1, B.n, k + 1, B.o, k, B.n, k, ca);
+        ringQuad(B.i, k, B.n, k, B.i, k + 1, B.n, k + 1, A.i, k + 1, A.n, k + 1, A.i, k, A.n, k, ci);
       }
       if (ans.schnitt) {
         for (const k of [0, 20]) {
-          const na = cross(A.f, A.n[k]);
-          const nb = cross(B.f, B.n[k]);
-          netzQuad(A.o[k], B.o[k], B.i[k], A.i[k], na, nb, nb, na, ci);
+          const na = Float64Array.from(cross(A.f, [A.n[3 * k], A.n[3 * k + 1], A.n[3 * k + 2]]));
+          const nb = Float64Array.from(cross(B.f, [B.n[3 * k], B.n[3 * k + 1], B.n[3 * k + 2]]));
+          ringQuad(A.o, k, na, 0, B.o, k, nb, 0, B.i, k, nb, 0, A.i, k, na, 0, ci);
         }
       }
     }
     for (const R of [ringe[0], ringe[ringe.length - 1]]) {
-      for (let k = 0; k < 20; k++) netzQuad(R.o[k], R.o[k + 1], R.i[k + 1], R.i[k], R.f, R.f, R.f, R.f, ca);
+      const f = Float64Array.from(R.f);
+      for (let k = 0; k < 20; k++) ringQuad(R.o, k, f, 0, R.o, k + 1, f, 0, R.i, k + 1, f, 0, R.i, k, f, 0, ca);
     }
   }
+}
+
+// A quad of ring points given as (array, index) pairs of positions and normals, as the
+// triangles (a, b, c) and (a, c, d).
+function ringQuad(pa, ia, na, ja, pb, ib, nb, jb, pc, ic, nc, jc, pd, id, nd, jd, col) {
+  const r = col[0];
+  const g = col[1];
+  const b = col[2];
+  ia *= 3; ib *= 3; ic *= 3; id *= 3; ja *= 3; jb *= 3; jc *= 3; jd *= 3;
+  netzV9(pa[ia], pa[ia + 1], pa[ia + 2], na[ja], na[ja + 1], na[ja + 2], r, g, b);
+  netzV9(pb[ib], pb[ib + 1], pb[ib + 2], nb[jb], nb[jb + 1], nb[jb + 2], r, g, b);
+  netzV9(pc[ic], pc[ic + 1], pc[ic + 2], nc[jc], nc[jc + 1], nc[jc + 2], r, g, b);
+  netzV9(pa[ia], pa[ia + 1], pa[ia + 2], na[ja], na[ja + 1], na[ja + 2], r, g, b);
+  netzV9(pc[ic], pc[ic + 1], pc[ic + 2], nc[jc], nc[jc + 1], nc[jc + 2], r, g, b);
+  netzV9(pd[id], pd[id + 1], pd[id + 2], nd[jd], nd[jd + 1], nd[jd + 2], r, g, b);
 }
 
 function flussPfeile(line, b, h, col) {
@@ -187,7 +253,7 @@ function reviNetz(line, b, f, istSel, rohre) {
   const s = Number(f.station) || 0;
   const a = bahnAchsen(b, s, null);
   const c = bahnPunkt(b, s);
-  const rho = rohrZustand(line, s).dn / 2000;
+  const rho = rohrZustand(line, s, planLinienDaten(line).wirksame).dn / 2000;
   const aussen = rohre ? aussenRadius(rho) : 0.03;
   const rs = Math.max(0.04, 0.8 * rho);
   const kopf = add(c, mul(a.oben, aussen + 0.13));

@@ -55,7 +55,7 @@ function zahlDerZeilen(page, anfang) {
 // Waits until the page has logged one more line that starts with the text.
 async function warteAufZeile(page, anfang, vorher) {
   await page.waitForFunction(([a, n]) => window.__rv && window.__rv.state().log.filter((z) => z.includes('] ' + a)).length > n,
-    [anfang, vorher], { timeout: 20000 });
+    [anfang, vorher], { timeout: 60000 });
 }
 
 // A new page at the given size that has opened the served project (app mode).

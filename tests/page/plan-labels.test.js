@@ -32,11 +32,16 @@ after(async () => {
   dienst?.stop();
 });
 
+// The last frame's labels, hidden ones included, with the places of the visible spans.
 function labels() {
-  return page.evaluate(() => Array.from(document.querySelectorAll('#labels > span')).map((s) => ({
-    text: s.textContent, klasse: s.className, sichtbar: s.style.visibility !== 'hidden',
-    links: parseFloat(s.style.left), oben: parseFloat(s.style.top), html: s.innerHTML,
-  })));
+  return page.evaluate(() => {
+    const spans = Array.from(document.querySelectorAll('#labels > span'));
+    return labelListe.map((e) => {
+      const s = spans.find((x) => x.textContent === e.text && x.className === e.klasse);
+      return { text: e.text, klasse: e.klasse, sichtbar: e.sichtbar, imDom: !!s, html: s ? s.innerHTML : '',
+        links: Number(e.x.toFixed(1)), oben: Number(e.y.toFixed(1)), spanLinks: s ? parseFloat(s.style.left) : null, spanOben: s ? parseFloat(s.style.top) : null };
+    });
+  });
 }
 
 async function frischerFrame() {
@@ -62,6 +67,7 @@ test('texts and classes of the labels, in layer order', async () => {
     ['PVC ? ab 1,00 m', 'w frage fern'],
   ]);
   assert.ok(!l.some((x) => /<i>/.test(x.html)), 'project text is escaped');
+  assert.ok(l.every((x) => x.imDom === x.sichtbar), 'exactly the visible labels are spans in the layer');
 });
 
 test('labels sit at their projected anchors', async () => {
@@ -76,6 +82,7 @@ test('labels sit at their projected anchors', async () => {
   assert.deepEqual(bei('A · DN 200 → 150'), r.name);
   assert.deepEqual(bei('Revisionsöffnung 3,00 m'), r.revi, 'revision labels are raised by 0.2 m');
   assert.deepEqual(bei('Schacht S1'), r.schacht);
+  for (const x of l.filter((y) => y.sichtbar)) assert.deepEqual([x.spanLinks, x.spanOben], [x.links, x.oben], x.text);
 });
 
 test('overlapping labels are thinned by rank; rank 0 always stays', async () => {
@@ -87,7 +94,7 @@ test('overlapping labels are thinned by rank; rank 0 always stays', async () => 
   assert.ok(sichtbar('C<i>x</i> · DN 200'), 'a label with room of its own stays');
   // The rule itself: no visible label of rank above 0 overlaps another visible one.
   const verletzt = await page.evaluate(() => {
-    const els = Array.from(document.querySelectorAll('#labels > span')).filter((e) => e.style.visibility !== 'hidden');
+    const els = Array.from(document.querySelectorAll('#labels > span'));
     const box = (e) => { const r = e.getBoundingClientRect(); return { l: r.left - 4, r: r.right + 4, o: r.top - 1, u: r.bottom + 1 }; };
     const ueber = (a, b) => a.l < b.r && b.l < a.r && a.o < b.u && b.o < a.u;
     const out = [];
@@ -97,6 +104,19 @@ test('overlapping labels are thinned by rank; rank 0 always stays', async () => 
     return out;
   });
   assert.deepEqual(verletzt, []);
+  // The boxes the thinning works with are those the browser lays out.
+  const abweichung = await page.evaluate(() => {
+    const basis = document.querySelector('#labels').getBoundingClientRect();
+    const spans = Array.from(document.querySelectorAll('#labels > span'));
+    let max = 0;
+    for (const e of labelListe.filter((x) => x.sichtbar)) {
+      const r = spans.find((x) => x.textContent === e.text).getBoundingClientRect();
+      max = Math.max(max, Math.abs(r.left - basis.left - e.box.l), Math.abs(r.right - basis.left - e.box.r),
+        Math.abs(r.top - basis.top - e.box.o), Math.abs(r.bottom - basis.top - e.box.u));
+    }
+    return max;
+  });
+  assert.ok(abweichung < 0.5, 'computed label boxes match the laid-out spans: ' + abweichung);
 });
 
 test('the selected line\'s labels win over another line\'s after selecting it', async () => {
@@ -122,7 +142,7 @@ test('a manhole behind the camera has no label', async () => {
     cam.dist = 12;
   });
   await frischerFrame();
-  const r = await page.evaluate(() => ({ w: project([34, 4, 1])[2], texte: Array.from(document.querySelectorAll('#labels > span')).map((s) => s.textContent) }));
+  const r = await page.evaluate(() => ({ w: project([34, 4, 1])[2], texte: labelListe.map((e) => e.text) }));
   assert.ok(r.w <= 0, 'S2 is behind the camera');
   assert.ok(!r.texte.includes('Schacht S2'), r.texte.join(' | '));
   assert.ok(r.texte.includes('Schacht S1'));
@@ -133,25 +153,35 @@ test('labels switched off keep start, end, manholes and changes', async () => {
   await page.evaluate(() => { ANS.schrift = false; buildMesh(); });
   await frischerFrame();
   const texte = (await labels()).map((x) => x.text);
+  const spans = await page.evaluate(() => document.querySelectorAll('#labels > span').length);
   await page.evaluate(() => { ANS.schrift = true; buildMesh(); });
   await frischerFrame();
   assert.deepEqual(texte, ['Start 0 m', 'Ende 10,00 m', 'Schacht S1', 'Schacht S2', 'DN 150 ab 5,00 m', 'PVC ? ab 1,00 m']);
+  assert.ok(spans > 0 && spans <= texte.length);
 });
 
 test('label styles', async () => {
   const st = await page.evaluate(() => {
-    const s = (text) => {
-      const e = Array.from(document.querySelectorAll('#labels > span')).find((x) => x.textContent === text);
+    const s = (klasse) => {
+      const e = document.createElement('span');
+      e.className = klasse;
+      e.textContent = 'Probe';
+      document.querySelector('#labels').appendChild(e);
       const c = getComputedStyle(e);
-      return [c.color, c.fontWeight, c.fontSize];
+      const out = [c.color, c.fontWeight, c.fontSize, c.opacity, c.whiteSpace];
+      e.remove();
+      return out;
     };
-    return { sel: s('A · DN 200 → 150'), ende: s('Start 0 m'), ok: s('DN 150 ab 5,00 m'), frage: s('PVC ? ab 1,00 m'), schacht: s('Schacht S1'),
-      ebene: getComputedStyle(document.querySelector('#labels')).pointerEvents };
+    return { grund: s(''), sel: s('sel'), revi: s('revi'), reviFern: s('revi fern'), ende: s('w ende'), ok: s('w ok'),
+      frage: s('w frage fern'), schacht: s('schacht'), ebene: getComputedStyle(document.querySelector('#labels')).pointerEvents };
   });
-  assert.deepEqual(st.sel, ['rgb(214, 255, 246)', '700', '12px']);
-  assert.deepEqual(st.ende, ['rgb(255, 255, 255)', '600', '12px']);
-  assert.deepEqual(st.ok, ['rgb(144, 255, 224)', '700', '12px']);
-  assert.deepEqual(st.frage, ['rgb(255, 224, 160)', '400', '11px']);
-  assert.deepEqual(st.schacht, ['rgb(207, 224, 238)', '600', '12px']);
+  assert.deepEqual(st.grund, ['rgb(168, 199, 227)', '400', '12px', '1', 'nowrap']);
+  assert.deepEqual(st.sel, ['rgb(214, 255, 246)', '700', '12px', '1', 'nowrap']);
+  assert.deepEqual(st.revi, ['rgb(255, 224, 122)', '700', '12px', '1', 'nowrap']);
+  assert.deepEqual(st.reviFern, ['rgb(255, 224, 122)', '400', '11px', '0.85', 'nowrap']);
+  assert.deepEqual(st.ende, ['rgb(255, 255, 255)', '600', '12px', '1', 'nowrap']);
+  assert.deepEqual(st.ok, ['rgb(144, 255, 224)', '700', '12px', '1', 'nowrap']);
+  assert.deepEqual(st.frage, ['rgb(255, 224, 160)', '400', '11px', '0.8', 'nowrap']);
+  assert.deepEqual(st.schacht, ['rgb(207, 224, 238)', '600', '12px', '1', 'nowrap']);
   assert.equal(st.ebene, 'none', 'the layer lets taps through to the plan');
 });

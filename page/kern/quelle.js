@@ -14,10 +14,7 @@ function appBruecke() {
 // Base address of the host's reading endpoint. In the installed application the shell's
 // bridge turns scheme "rv" and an empty path into an address the page can load.
 function appBasisVon(bruecke) {
-  if (!bruecke) return '/rv/';
-  const umwandeln = bruecke.adresse || bruecke.url || bruecke.convertFileSrc;
-  if (typeof umwandeln === 'function') return String(umwandeln.call(bruecke, 'rv', ''));
-  if (typeof bruecke.basis === 'string') return bruecke.basis;
+  if (bruecke && typeof bruecke.adresse === 'function') return String(bruecke.adresse('rv', ''));
   return '/rv/';
 }
 

@@ -226,3 +226,24 @@ test('in app mode the ZIP64 note follows the file size, not the container', asyn
     await page.context().close();
   }
 });
+
+test('without WebGL the project still opens and the 3D line says so', async () => {
+  const { chromium } = require('playwright-core');
+  const ohneGl = await chromium.launch({
+    executablePath: '/usr/bin/chromium', headless: true,
+    args: ['--headless=new', '--no-sandbox', '--disable-webgl', '--disable-3d-apis', '--disable-quic', '--no-first-run'],
+  });
+  try {
+    const d = await dienstFuer(h.packeStandard([], 'Ohne GL'));
+    const page = await h.neueSeite(ohneGl, d.adresse + '#app');
+    const zeile = await h.warteAufZeile(page, /\] (3D|FEHLER)/, 0);
+    assert.match(zeile, /\] 3D: 2 Leitungen, \d+ Eckpunkte, WebGL NICHT verfügbar$/);
+    const klasse = await page.evaluate(() => [...$('#log').children].find((z) => z.textContent.includes('] 3D: ')).className);
+    assert.equal(klasse, 'err');
+    assert.equal(await page.evaluate(() => $('#pname').textContent), 'Ohne GL');
+    assert.deepEqual(await page.evaluate(() => window.__rv.verify()), []);
+    assert.deepEqual(page.alerts, []);
+  } finally {
+    await ohneGl.close();
+  }
+});

@@ -77,7 +77,8 @@ test('a picked file and a dropped file give the same project source', async () =
   await page.evaluate(() => {
     const dt = new DataTransfer();
     dt.items.add($('#testAblage').files[0]);
-    const ziel = $('#ablage');
+    // dropped onto the plan while a project is shown
+    const ziel = $('#gl');
     for (const typ of ['dragenter', 'dragover', 'drop']) {
       ziel.dispatchEvent(new DragEvent(typ, { dataTransfer: dt, bubbles: true, cancelable: true }));
     }

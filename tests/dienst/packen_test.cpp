@@ -158,6 +158,28 @@ TEST_F(Eingaben, VollstaendigeEingabenErgebenDieTabelle) {
         EXPECT_NE(text.str().find(pfad), std::string::npos) << pfad;
 }
 
+TEST_F(Eingaben, BeschaedigteAblageWirdNichtUebernommen) {
+    const auto lies = [](const fs::path& p) {
+        std::ifstream ein(p, std::ios::binary);
+        std::stringstream text;
+        text << ein.rdbuf();
+        return text.str();
+    };
+    ASSERT_EQ(packe(seite, pdfjs, ausgabe).status, 0);
+    const std::string vorher = lies(ausgabe);
+    const fs::path ablage = ausgabe.parent_path() / "brotli-ablage";
+    int verdorben = 0;
+    for (const auto& datei : fs::directory_iterator(ablage)) {
+        std::string inhalt = lies(datei.path());
+        inhalt[inhalt.size() / 2] ^= 0x55;
+        std::ofstream(datei.path(), std::ios::binary | std::ios::trunc) << inhalt;
+        ++verdorben;
+    }
+    ASSERT_GT(verdorben, 0);
+    ASSERT_EQ(packe(seite, pdfjs, ausgabe).status, 0);
+    EXPECT_TRUE(lies(ausgabe) == vorher);
+}
+
 TEST_F(Eingaben, FehlendeOderFalscheEingabeBrichtMitKlarerMeldungAb) {
     struct Fall {
         std::string name;

@@ -1,5 +1,6 @@
 // assets-packen SEITE PDFJS AUSGABE.cpp
 // Build-time program: turns page/ and the pdfjs-dist package into the embedded asset table.
+#include <brotli/decode.h>
 #include <brotli/encode.h>
 #include <sodium.h>
 
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <set>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -66,6 +68,57 @@ std::string komprimiere(const std::string& roh, bool text) {
         throw Fehler{"Brotli-Kompression fehlgeschlagen"};
     aus.resize(laenge);
     return aus;
+}
+
+// Whether stored bytes really are this content: a damaged store must not reach the program.
+bool entpackt_zu(const std::string& gepackt, const std::string& roh) {
+    std::string inhalt(roh.size(), '\0');
+    std::size_t laenge = inhalt.size();
+    return BrotliDecoderDecompress(gepackt.size(), reinterpret_cast<const uint8_t*>(gepackt.data()),
+                                   &laenge, reinterpret_cast<uint8_t*>(inhalt.data())) ==
+               BROTLI_DECODER_RESULT_SUCCESS &&
+           laenge == roh.size() && inhalt == roh;
+}
+
+// Name of a compressed content in the store: its hash and how it was compressed.
+std::string ablagename(const std::string& roh, bool text) {
+    unsigned char hash[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256(hash, reinterpret_cast<const unsigned char*>(roh.data()), roh.size());
+    char hex[2 * sizeof hash + 1];
+    sodium_bin2hex(hex, sizeof hex, hash, sizeof hash);
+    return std::string(hex) + (text ? ".t" : ".g") + ".br";
+}
+
+// Compressing pdf.js at the highest quality takes seconds; it never changes, while the page
+// changes all the time. Results are kept beside the output, keyed by the content's hash.
+std::string komprimiere_mit_ablage(const std::string& roh, bool text, const fs::path& ablage) {
+    const fs::path datei = ablage / ablagename(roh, text);
+    std::error_code fehler;
+    if (fs::is_regular_file(datei, fehler)) {
+        std::ifstream ein(datei, std::ios::binary);
+        std::ostringstream puffer;
+        puffer << ein.rdbuf();
+        if (ein && entpackt_zu(puffer.str(), roh)) return puffer.str();
+    }
+    std::string gepackt = komprimiere(roh, text);
+    fs::create_directories(ablage, fehler);
+    const fs::path teil = datei.string() + ".teil";
+    {
+        std::ofstream aus(teil, std::ios::binary | std::ios::trunc);
+        aus << gepackt;
+        if (!aus) return gepackt;  // a cache that cannot be written only costs time
+    }
+    fs::rename(teil, datei, fehler);
+    return gepackt;
+}
+
+// Keeps only what this run used, so that old page versions do not pile up.
+void raeume_ablage_auf(const fs::path& ablage, const std::vector<std::pair<std::string, std::string>>& roh) {
+    std::set<std::string> benutzt;
+    for (const auto& [pfad, inhalt] : roh) benutzt.insert(ablagename(inhalt, ist_text(pfad)));
+    std::error_code fehler;
+    for (const auto& eintrag : fs::directory_iterator(ablage, fehler))
+        if (!benutzt.contains(eintrag.path().filename().string())) fs::remove(eintrag.path(), fehler);
 }
 
 std::string sha256_base64(const std::string& text) {
@@ -138,10 +191,12 @@ void packe(const fs::path& seite, const fs::path& pdfjs, const fs::path& ausgabe
     for (const auto& skript : pruefe(assets_packen::inline_skripte(index)))
         hashes.push_back(sha256_base64(skript));
 
+    const fs::path ablage = ausgabe.parent_path() / "brotli-ablage";
     std::vector<Gepackt> gepackt;
     for (const auto& [pfad, inhalt] : roh)
-        gepackt.push_back({pfad, komprimiere(inhalt, ist_text(pfad)), inhalt.size()});
+        gepackt.push_back({pfad, komprimiere_mit_ablage(inhalt, ist_text(pfad), ablage), inhalt.size()});
     schreibe(ausgabe, assets_packen::tabelle_quelltext(std::move(gepackt), hashes));
+    raeume_ablage_auf(ablage, roh);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 independent reader of the container layout; valid variants keep every entry's bytes."""
 import json
 import os
+import signal
 import subprocess
+import time
 import unittest
 
 import gemeinsam as g
@@ -165,6 +167,28 @@ class Schalter(g.MitOrdner):
         self.assertEqual(r.returncode, 1)
         self.assertIn("kein gültiges UTF-8", r.stderr)
         self.assertFalse(os.path.exists(self.ziel("ungueltig.rv3d")))
+
+    def test_abbruch_hinterlaesst_nichts(self):
+        ordner = self.ziel("abbruch")
+        os.makedirs(ordner)
+        with open(os.path.join(ordner, "project.json"), "w") as f:
+            f.write("{}")
+        with open(os.path.join(ordner, "gross.mp4"), "wb") as f:
+            f.truncate(384 << 20)  # read as real zeros, so the packer writes for a while
+        ausgabe = self.ziel("abbruch-ziel")
+        os.makedirs(ausgabe)
+        prozess = subprocess.Popen([g.PACKER, ordner, os.path.join(ausgabe, "a.rv3d")],
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            while not os.listdir(ausgabe) and prozess.poll() is None:
+                time.sleep(0.01)
+            self.assertIsNone(prozess.poll(), "der Packer schrieb schneller als erwartet")
+            prozess.send_signal(signal.SIGTERM)
+            self.assertEqual(prozess.wait(timeout=60), -signal.SIGTERM)
+        finally:
+            if prozess.poll() is None:
+                prozess.kill()
+        self.assertEqual(os.listdir(ausgabe), [])
 
     def test_gleiche_eingabe_gleiches_manifest(self):
         _, (_, m1, _) = self.oeffne()

@@ -4,10 +4,32 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cerrno>
 #include <cstring>
 
 namespace rv3d {
+namespace {
+
+// The temporary file being written, for the signal handler: an interrupted run (Ctrl-C,
+// a killed build) must not leave a hidden file of gigabytes behind.
+char TEMP_PFAD[4096] = {};
+
+void aufraeumenUndEnden(int signal) {
+    if (TEMP_PFAD[0] != '\0') ::unlink(TEMP_PFAD);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+void merke(const std::string& pfad) {
+    if (pfad.size() >= sizeof TEMP_PFAD) return;
+    std::memcpy(TEMP_PFAD, pfad.c_str(), pfad.size() + 1);
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, aufraeumenUndEnden);
+}
+
+void vergiss() { TEMP_PFAD[0] = '\0'; }
+
+}  // namespace
 
 std::expected<Ausgabe, std::string> Ausgabe::oeffne(const std::filesystem::path& ziel) {
     std::filesystem::path ordner = ziel.parent_path();
@@ -20,6 +42,7 @@ std::expected<Ausgabe, std::string> Ausgabe::oeffne(const std::filesystem::path&
     mode_t maske = ::umask(0);
     ::umask(maske);
     ::fchmod(fd, 0666 & ~maske);
+    merke(muster);
     return Ausgabe(fd, muster, ziel);
 }
 
@@ -31,7 +54,10 @@ Ausgabe::Ausgabe(Ausgabe&& o) noexcept
 
 Ausgabe::~Ausgabe() {
     if (fd_ >= 0) ::close(fd_);
-    if (!temp_.empty()) ::unlink(temp_.c_str());
+    if (!temp_.empty()) {
+        ::unlink(temp_.c_str());
+        vergiss();
+    }
 }
 
 std::string Ausgabe::fehler(std::string_view was) const {
@@ -69,6 +95,7 @@ std::expected<void, std::string> Ausgabe::abschliessen(std::uint64_t weg) {
     }
     fd_ = -1;
     if (::rename(temp_.c_str(), ziel_.c_str()) != 0) return std::unexpected(fehler("Umbenennen fehlgeschlagen:"));
+    vergiss();
     temp_.clear();
     return {};
 }

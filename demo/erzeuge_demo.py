@@ -257,10 +257,18 @@ def main():
     if len(sys.argv) != 2:
         sys.exit("Aufruf: erzeuge_demo.py ZIELORDNER")
     ziel = sys.argv[1]
-    # start from an empty folder so that nothing of an older run is packed
-    if os.path.exists(ziel):
-        shutil.rmtree(ziel)
-    os.makedirs(ziel)
+    # start afresh so that nothing of an older run is packed, but remove only what this
+    # script writes: a wrong path must never cost anybody their files
+    os.makedirs(ziel, exist_ok=True)
+    for eigenes in ("project.json", "fotos", "videos", "umgebung", "doc"):
+        pfad = os.path.join(ziel, eigenes)
+        if os.path.isdir(pfad) and not os.path.islink(pfad):
+            shutil.rmtree(pfad)
+        elif os.path.lexists(pfad):
+            os.remove(pfad)
+    fremd = os.listdir(ziel)
+    if fremd:
+        sys.exit(f"erzeuge_demo: {ziel} enthält fremde Dateien ({', '.join(sorted(fremd)[:5])}); bitte einen leeren Ordner angeben")
     erzeuge(ziel)
 
 

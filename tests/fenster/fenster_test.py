@@ -142,17 +142,35 @@ class EchtesFenster(unittest.TestCase):
         self.assertGreater(video["currentTime"], 0.5, e)
         self.assertGreater(video["breite"], 0)
 
-    def test_3_bildschirmfoto_nicht_leer(self):
-        warte_auf(lambda: lies_json(self.ergebnis), 60, "Ergebnis des Seitenskripts")
-        bild = os.path.join(self.ordner, "fenster.png")
-        subprocess.run(["import", "-window", "root", bild], check=True)
-        farben = subprocess.run(["identify", "-format", "%k", bild], capture_output=True, text=True, check=True)
-        streuung = subprocess.run(["convert", bild, "-format", "%[fx:standard_deviation]", "info:"],
+    def test_3_bildschirmfoto_zeigt_laufendes_fenster(self):
+        e = warte_auf(lambda: lies_json(self.ergebnis), 60, "Ergebnis des Seitenskripts")
+        bilder = [os.path.join(self.ordner, f"fenster{i}.png") for i in (1, 2)]
+        subprocess.run(["import", "-window", "root", bilder[0]], check=True)
+        time.sleep(1.5)
+        subprocess.run(["import", "-window", "root", bilder[1]], check=True)
+
+        farben = subprocess.run(["identify", "-format", "%k", bilder[1]], capture_output=True, text=True, check=True)
+        streuung = subprocess.run(["convert", bilder[1], "-format", "%[fx:standard_deviation]", "info:"],
                                   capture_output=True, text=True, check=True)
-        self.assertGreater(int(farben.stdout), 50, "zu wenige Farben: leeres Fenster?")
+        self.assertGreater(int(farben.stdout), 500, "zu wenige Farben: leeres Fenster?")
         self.assertGreater(float(streuung.stdout), 0.02, "kaum Kontrast: leeres Fenster?")
+
+        # The looping test video sits in the page's bottom right corner. Between the two shots
+        # its pixels must change: the window really repaints, and the video is visible.
+        fenster = next(iter(viewer_titel()))
+        info = subprocess.run(["xwininfo", "-id", fenster], capture_output=True, text=True).stdout
+        werte = dict(z.strip().split(":", 1) for z in info.splitlines() if ":" in z)
+        links = int(werte["Absolute upper-left X"])
+        oben = int(werte["Absolute upper-left Y"]) + int(werte["Height"]) - e["videoRahmen"]["innenHoehe"]
+        r = e["videoRahmen"]
+        ausschnitt = f"{r['breite']}x{r['hoehe']}+{links + r['x']}+{oben + r['y']}"
+        anders = subprocess.run(["compare", "-metric", "AE", "-fuzz", "3%",
+                                 bilder[0] + "[" + ausschnitt + "]", bilder[1] + "[" + ausschnitt + "]", "null:"],
+                                capture_output=True, text=True)
+        self.assertGreater(float(anders.stderr.split()[0]), r["breite"] * r["hoehe"] * 0.05,
+                           "das Video im Fenster bewegt sich nicht")
         if os.environ.get("RV_TEST_BILD"):
-            shutil.copy(bild, os.environ["RV_TEST_BILD"])
+            shutil.copy(bilder[1], os.environ["RV_TEST_BILD"])
 
     def test_4_zweiter_start_uebergibt_an_das_fenster(self):
         warte_auf(lambda: self.zustand_ist(self.projekt_a), 40, "erstes Projekt in der Seite")

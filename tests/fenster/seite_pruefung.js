@@ -40,6 +40,8 @@ try {
 const video = document.createElement('video');
 video.muted = true;
 video.playsInline = true;
+// Keeps playing while the test takes its screenshots.
+video.loop = true;
 video.style.cssText = 'position:fixed;right:0;bottom:0;width:320px;height:180px;z-index:99999;background:#000';
 video.src = basis + 'e/' + encodeURIComponent('videos/GL01.mp4');
 document.body.appendChild(video);
@@ -54,5 +56,11 @@ ergebnis.video = {
   readyState: video.readyState,
   fehler: video.error ? video.error.code : null,
   breite: video.videoWidth,
+};
+const rahmen = video.getBoundingClientRect();
+ergebnis.videoRahmen = {
+  x: Math.round(rahmen.left), y: Math.round(rahmen.top),
+  breite: Math.round(rahmen.width), hoehe: Math.round(rahmen.height),
+  innenHoehe: window.innerHeight, innenBreite: window.innerWidth,
 };
 return ergebnis;

@@ -1,5 +1,7 @@
 // The application: one window with the web view, and the hand-overs of later launches.
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "shell/gtk/intern.hpp"
@@ -185,7 +187,23 @@ GtkWindow* hauptfenster() { return LAUFZEIT ? LAUFZEIT->fenster.fenster_jetzt() 
 
 namespace shell {
 
+namespace {
+
+bool hat_render_knoten() {
+    std::error_code fehler;
+    for (const auto& eintrag : std::filesystem::directory_iterator("/dev/dri", fehler)) {
+        if (eintrag.path().filename().string().starts_with("renderD")) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 std::expected<void, std::string> pruefe_bildschirm() {
+    // Without a GPU render node (virtual machines, remote or virtual X servers) WebKit's
+    // DMA-BUF renderer shows the first frame and then never updates the window. The shared
+    // memory path works everywhere; a user's own choice is left alone.
+    if (!hat_render_knoten()) g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
     if (!gtk_init_check()) {
         return std::unexpected(std::string("Kein Bildschirm erreichbar (DISPLAY oder WAYLAND_DISPLAY ist nicht gesetzt "
                                            "oder der Anzeigeserver antwortet nicht)."));

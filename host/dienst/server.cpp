@@ -114,6 +114,17 @@ bool nur_ziffern(const std::string& s) {
     return !s.empty() && s.size() <= 18 && s.find_first_not_of("0123456789") == std::string::npos;
 }
 
+// An exception leaving a detached thread would end the whole program; it ends this request.
+lesedienst::Antwort beantworte_sicher(const HttpAnfrage& anfrage, const Zustand& zustand) {
+    try {
+        return beantworte(anfrage, zustand.einstellungen, zustand.port);
+    } catch (const std::bad_alloc&) {
+        return fehler(500, "Zu wenig Arbeitsspeicher für diese Anfrage");
+    } catch (const std::exception& e) {
+        return fehler(500, std::string("Interner Fehler: ") + e.what());
+    }
+}
+
 void bediene_verbindung(const std::shared_ptr<Zustand>& zustand, int fd) {
     std::string puffer;
     for (;;) {
@@ -144,7 +155,7 @@ void bediene_verbindung(const std::shared_ptr<Zustand>& zustand, int fd) {
             if (!verwirf_koerper(fd, puffer, std::stoull(*laenge))) return;
         }
 
-        const auto antwort = beantworte(*anfrage, zustand->einstellungen, zustand->port);
+        const auto antwort = beantworte_sicher(*anfrage, *zustand);
         const bool mit_koerper = anfrage->methode != "HEAD" && hat_koerper(antwort.status);
         if (!sende_alles(fd, antwortkopf(antwort, !offen),
                          mit_koerper ? std::string_view(antwort.koerper) : std::string_view{}))

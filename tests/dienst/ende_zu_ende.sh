@@ -66,8 +66,20 @@ case "$BASIS" in
 esac
 PORT=${BASIS#http://127.0.0.1:}
 PORT=${PORT%/}
-ss -ltn 2>/dev/null | grep -q "127.0.0.1:$PORT " && echo "ok     lauscht nur auf 127.0.0.1" ||
-    { ss -ltn | grep -q ":$PORT " && { echo "FEHLER lauscht nicht nur auf 127.0.0.1"; fehler=$((fehler + 1)); }; }
+# Every listening socket on the port is bound to 127.0.0.1 (0100007F in /proc/net/tcp).
+python3 - "$PORT" <<'PY' || fehler=$((fehler + 1))
+import sys
+port = "%04X" % int(sys.argv[1])
+lauschend = []
+for datei in ("/proc/net/tcp", "/proc/net/tcp6"):
+    for zeile in open(datei).read().splitlines()[1:]:
+        teile = zeile.split()
+        adresse, p = teile[1].rsplit(":", 1)
+        if p == port and teile[3] == "0A":
+            lauschend.append(adresse)
+assert lauschend == ["0100007F"], lauschend
+print("ok     lauscht nur auf 127.0.0.1")
+PY
 
 # The index.
 status=$(curl -s -o index.json -w '%{http_code}' "${BASIS}rv/index")

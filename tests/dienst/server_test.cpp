@@ -315,6 +315,21 @@ TEST(Server, JedeVerbindungHatIhrenEigenenThread) {
     EXPECT_EQ(erste.get().status, 200);
 }
 
+TEST(Server, AusnahmeImEndpunktBeendetNurDieseAnfrage) {
+    dienst::Einstellungen e;
+    e.endpunkt = [](const Anfrage& a) -> Antwort {
+        if (a.pfad == "/wirf") throw std::runtime_error("kaputt");
+        return Antwort{};
+    };
+    auto server = dienst::Server::starte(std::move(e));
+    ASSERT_TRUE(server.has_value());
+    const std::string host = "127.0.0.1:" + std::to_string((*server)->port());
+    const auto a = frage((*server)->port(), get("/rv/wirf", host));
+    EXPECT_EQ(a.status, 500);
+    EXPECT_EQ(a.koerper, R"({"fehler":"Interner Fehler: kaputt"})");
+    EXPECT_EQ(frage((*server)->port(), get("/rv/index", host)).status, 200);
+}
+
 TEST(Server, StopBeendetOffeneVerbindungenUndGibtDenPortFrei) {
     auto server = dienst::Server::starte({.endpunkt = [](const Anfrage&) { return Antwort{}; }});
     ASSERT_TRUE(server.has_value());

@@ -236,20 +236,22 @@ function schadenBilder(k) {
   }
   if (!an) return;
   const r = Math.max(0.03, (Number(l.dn) || 150) / 2000);
+  // Sizes are read for all thumbnails before any is moved, so that a frame costs one layout.
+  const groessen = skBilder.map(({ el }) => [el.offsetWidth || 56, el.offsetHeight || 56]);
   const belegt = [];
-  for (const { el, e } of skBilder) {
+  skBilder.forEach(({ el, e }, i) => {
     const p = project(markerPos(l, e, 1.15 * r));
-    if (!(p[2] > 0)) { el.style.display = 'none'; continue; }
+    if (!(p[2] > 0)) { el.style.display = 'none'; return; }
     const px = p[0] * k, py = p[1] * k;
-    const w = el.offsetWidth || 56, h = el.offsetHeight || 56;
+    const [w, h] = groessen[i];
     const box = { l: px - w / 2, r: px + w / 2, o: py - h - 10, u: py - 10 };
     const ueber = belegt.some((a) => box.l < a.r && box.r > a.l && box.o < a.u && box.u > a.o);
-    if (ueber) { el.style.display = 'none'; continue; }
+    if (ueber) { el.style.display = 'none'; return; }
     el.style.display = '';
     el.style.left = px.toFixed(1) + 'px';
     el.style.top = py.toFixed(1) + 'px';
     belegt.push(box);
-  }
+  });
 }
 
 function skBildGetippt(ev) {

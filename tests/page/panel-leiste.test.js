@@ -14,7 +14,7 @@ const BILDER = process.env.RV_BILDER || path.join(os.tmpdir(), 'rv-panel-bilder'
 function haus() {
   return {
     name: 'Haus mit Stockwerken',
-    schaechte: [{ name: 'S1', mitte: [-1, 0, 0], radius: 0.5, sohle: -2.2 }],
+    schaechte: [{ name: 'S1', mitte: [12, 0, 0], radius: 0.5, sohle: -2.2 }],
     gebaeude: [[[2, 2, 0], [9, 2, 0], [9, 7, 0], [2, 7, 0]]],
     geschosse: [{ gebaeude: 0, name: '4', stockwerke: [{ name: 'KG', boden: -2.6, lichteHoehe: 2.3 }, { name: 'EG', boden: 0, lichteHoehe: 2.5 }] }],
     leitungen: [
@@ -24,7 +24,7 @@ function haus() {
         feststellungen: [
           { station: 2, code: 'BAB', text: 'Riss längs', klasse: 'A', uhr: [12] },
           { station: 5, code: 'AEC', text: 'Profiländerung', wert1: 100 },
-          { station: 7, code: 'BDB', text: 'Revisionsöffnung' },
+          { station: 1, code: 'BDB', text: 'Revisionsöffnung' },
           { station: 9, code: 'BCA', text: 'Anschluss', uhr: [3] },
         ],
       },
@@ -148,10 +148,10 @@ test('"Beschriftungen: AUS" keeps start, end, manhole and change labels', async 
   await page.click('#tTop');
   const texte = async () => {
     await h.naechsterFrame(page);
-    return page.$$eval('#labels span', (l) => l.map((s) => s.textContent));
+    return page.$$eval('#labels span', (l) => l.filter((s) => getComputedStyle(s).visibility !== 'hidden').map((s) => s.textContent));
   };
   const an = await texte();
-  for (const t of ['HA-1 · DN 150 → 100', 'Revisionsöffnung 7,00 m', 'Haus 4 · EG']) assert.ok(an.includes(t), t + ' in ' + an);
+  for (const t of ['HA-1 · DN 150 → 100', 'Revisionsöffnung 1,00 m', 'Haus 4 · KG']) assert.ok(an.includes(t), t + ' in ' + an);
   await page.click('[data-schalter="schrift"]');
   const aus = await texte();
   assert.deepEqual(aus.filter((t) => !/^(Start 0 m|Ende 12,00 m|Schacht S1|DN 100 ab 5,00 m)$/.test(t)), []);

@@ -42,13 +42,21 @@ def eigenschaft(fenster, name):
     return aus.strip()
 
 
+def fenstername(fenster):
+    wert = eigenschaft(fenster, "_NET_WM_NAME")
+    try:
+        return json.loads(wert.split("=", 1)[1].strip())
+    except (IndexError, ValueError):
+        return None
+
+
 def viewer_titel():
     """Titles of the windows that show "Rovena Viewer" (there should be exactly one)."""
     titel = {}
     for fenster in fenster_ids():
-        wert = eigenschaft(fenster, "_NET_WM_NAME")
-        if "Rovena Viewer" in wert and "minimum size" in eigenschaft(fenster, "WM_NORMAL_HINTS"):
-            titel[fenster] = json.loads(wert.split("=", 1)[1].strip())
+        name = fenstername(fenster)
+        if name and "Rovena Viewer" in name and "minimum size" in eigenschaft(fenster, "WM_NORMAL_HINTS"):
+            titel[fenster] = name
     return titel
 
 
@@ -183,6 +191,61 @@ class EchtesFenster(unittest.TestCase):
         zustand = warte_auf(lambda: self.zustand_ist(self.projekt_b), 30, "zweites Projekt in der Seite")
         self.assertEqual(zustand["name"], "Straße 2 (Zweit).rv3d")
         self.assertIsNone(self.viewer.poll(), "das erste Fenster läuft weiter")
+
+
+def fenster_mit_titel(titel):
+    for fenster in fenster_ids():
+        if fenstername(fenster) == titel:
+            return fenster
+    return None
+
+
+class SpeicherDialog(unittest.TestCase):
+    """The real save dialog: proposed name, start folder ~/Downloads, saving and cancelling."""
+
+    def setUp(self):
+        self.ordner = tempfile.mkdtemp(prefix="rv-dialog-")
+        self.projekt = os.path.join(self.ordner, "Projekt.rv3d")
+        shutil.copy(DEMO, self.projekt)
+        os.mkdir(os.path.join(self.ordner, "Downloads"))
+        self.ergebnis = os.path.join(self.ordner, "ergebnis.json")
+        umgebung = {k: v for k, v in os.environ.items() if k != "RV_TEST_SPEICHERN_ORDNER"}
+        umgebung.update(RV_TEST_SKRIPT=os.path.join(HIER, "dialog_pruefung.js"), RV_TEST_ERGEBNIS=self.ergebnis,
+                        HOME=self.ordner)
+        umgebung.pop("USERPROFILE", None)
+        self.protokoll = open(os.path.join(self.ordner, "viewer.log"), "w")
+        self.viewer = subprocess.Popen([VIEWER, self.projekt], env=umgebung, cwd=self.ordner,
+                                       stdout=self.protokoll, stderr=subprocess.STDOUT)
+
+    def tearDown(self):
+        self.viewer.terminate()
+        try:
+            self.viewer.wait(10)
+        except subprocess.TimeoutExpired:
+            self.viewer.kill()
+        self.protokoll.close()
+        shutil.rmtree(self.ordner, ignore_errors=True)
+
+    def antworte_dialog(self, taste):
+        dialog = warte_auf(lambda: fenster_mit_titel("Bericht speichern"), 60, "Speicherdialog")
+        time.sleep(1.0)  # let the dialog finish loading its folder
+        if os.environ.get("RV_TEST_DIALOGBILD"):
+            subprocess.run(["import", "-window", "root", os.environ["RV_TEST_DIALOGBILD"]], check=True)
+        subprocess.run(["xdotool", "windowfocus", "--sync", dialog], check=True)
+        subprocess.run(["xdotool", "key", "--clearmodifiers", taste], check=True)
+        warte_auf(lambda: fenster_mit_titel("Bericht speichern") is None, 20, "Dialog geschlossen")
+
+    def test_speichern_und_abbrechen(self):
+        self.antworte_dialog("Return")
+        self.antworte_dialog("Escape")
+        e = warte_auf(lambda: lies_json(self.ergebnis), 30, "Ergebnis des Seitenskripts")
+        ziel = os.path.join(self.ordner, "Downloads", "Bericht GL01_.pdf")
+        self.assertEqual(e["gespeichert"], {"aufgeloest": ziel})
+        with zipfile.ZipFile(self.projekt) as z, open(ziel, "rb") as datei:
+            self.assertEqual(datei.read(), z.read("doc/bericht-gl01.pdf"))
+        self.assertEqual(e["abgebrochen"], {"aufgeloest": None})
+        self.assertEqual(os.listdir(os.path.join(self.ordner, "Downloads")), ["Bericht GL01_.pdf"])
+        self.assertIsNone(self.viewer.poll())
 
 
 if __name__ == "__main__":

@@ -25,7 +25,14 @@ function fgZeige(index) {
   FG.i = ((index % n) + n) % n;
   fgFreigeben();
   const item = FG.liste[FG.i] || {};
-  const url = item.url;
+  // An address made only now (e.g. an object URL of an entry) may fail; the view still
+  // shows the caption and the user can step on or close it.
+  let url = '';
+  try {
+    url = item.url;
+  } catch (err) {
+    if (typeof log === 'function') log(err && err.message ? err.message : String(err), 'err');
+  }
   FG.url = url || '';
   FG.frei = !!item.frei;
   const box = fgEl('fotoGross');

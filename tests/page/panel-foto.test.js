@@ -135,3 +135,18 @@ test('a background click closes only after 600 ms; clicks on the photo never do'
   assert.equal((await zustand()).offen, false);
   assert.deepEqual(page.fehler, []);
 });
+
+test('an address that cannot be made leaves the caption, logs the reason and lets the user step on', async () => {
+  await page.evaluate(() => {
+    const kaputt = { text: 'Fehlt' };
+    Object.defineProperty(kaputt, 'url', { get() { throw new Error('Fehlt in Projektdatei: fotos/x.jpg'); } });
+    zeigeBilder([kaputt, { url: 'data:image/gif;base64,R0lGODlhAQABAAAAACw=', text: 'Da' }], 0);
+  });
+  let z = await zustand();
+  assert.deepEqual([z.offen, z.text, z.src], [true, 'Fehlt (1 von 2)', null]);
+  assert.match((await h.logZeilen(page)).slice(-1)[0], /\] Fehlt in Projektdatei: fotos\/x\.jpg$/);
+  await page.click('#fgWeiter');
+  z = await zustand();
+  assert.equal(z.text, 'Da (2 von 2)');
+  await page.click('#fgZu');
+});

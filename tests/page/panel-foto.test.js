@@ -119,7 +119,8 @@ test('addresses flagged frei are released when replaced or closed; others stay',
 
 test('a background click closes only after 600 ms; clicks on the photo never do', async () => {
   await zeige(2, 0, false);
-  await page.mouse.click(5, 300);  // the dark background at the stage's left edge
+  // the click that follows the opening at once (as the opening tap would) is ignored
+  await page.evaluate(() => document.getElementById('fotoGross').click());
   assert.equal((await zustand()).offen, true, 'innerhalb von 600 ms bleibt die Ansicht offen');
   await page.waitForTimeout(650);
   await page.click('#fgBild');

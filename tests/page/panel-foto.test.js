@@ -32,8 +32,8 @@ after(async () => {
 });
 
 // Photos as small PNGs drawn in the page; `frei` items get object URLs of their own.
-async function zeige(anzahl, start, frei) {
-  await page.evaluate(({ anzahl, start, frei }) => {
+async function zeige(anzahl, start, frei, klick = false) {
+  await page.evaluate(({ anzahl, start, frei, klick }) => {
     window.__gelesen = [];
     const c = document.createElement('canvas');
     c.width = 40; c.height = 30;
@@ -51,7 +51,8 @@ async function zeige(anzahl, start, frei) {
       liste.push(item);
     }
     zeigeBilder(liste, start);
-  }, { anzahl, start, frei });
+    if (klick) document.getElementById('fotoGross').click();
+  }, { anzahl, start, frei, klick });
 }
 
 function zustand() {
@@ -118,9 +119,8 @@ test('addresses flagged frei are released when replaced or closed; others stay',
 });
 
 test('a background click closes only after 600 ms; clicks on the photo never do', async () => {
-  await zeige(2, 0, false);
-  // the click that follows the opening at once (as the opening tap would) is ignored
-  await page.evaluate(() => document.getElementById('fotoGross').click());
+  // a background click right after the opening (as the opening tap would be) is ignored
+  await zeige(2, 0, false, true);
   assert.equal((await zustand()).offen, true, 'innerhalb von 600 ms bleibt die Ansicht offen');
   await page.waitForTimeout(650);
   await page.click('#fgBild');

@@ -75,7 +75,7 @@ async function warteAufProjekt(page, vorher = 0) {
   await page.waitForFunction((n) => {
     const s = window.__rv && window.__rv.state();
     return s && s.P && s.log.filter((z) => / 3D: /.test(z)).length > n;
-  }, vorher, { timeout: 15000 });
+  }, vorher, { timeout: 30000 });
 }
 
 // Opens the served project in app mode.

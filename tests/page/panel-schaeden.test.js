@@ -26,6 +26,11 @@ function mitKlassen() {
         id: 'S-2', achse: [[0, 5, -1.5], [10, 5, -1.5]], inspektionslaenge: 10, dn: 150, material: 'STZ',
         feststellungen: [{ station: 3, code: 'BAB', text: 'Riss', klasse: 'B', foto: 'fotos/f0.jpg' }],
       },
+      {
+        // straight: the tube has rings only at its ends, so near the middle only spheres are drawn
+        id: 'S-3', achse: [[0, 10, -1.5], [10, 10, -1.5]], inspektionslaenge: 10, dn: 150,
+        feststellungen: [{ station: 3, code: 'BAB', text: 'Riss', klasse: 'D' }, { station: 7, code: 'BAB', text: 'Riss' }],
+      },
     ],
   };
 }
@@ -280,5 +285,28 @@ test('file mode: cached photo object URLs are released when another project open
   await h.naechsterFrame(page);
   const neu = await page.$$eval('#sfotos .sfoto img', (l) => l.map((i) => i.src));
   assert.ok(neu.length === 4 && neu.every((u) => /\/rv\/e\/fotos%2F/.test(u)), neu.join());
+  await page.close();
+});
+
+test('a sphere whose klasse is filled but no class is still drawn 1.15 times as large', async () => {
+  const page = await h.seite(b);
+  await h.oeffneApp(page, d.url);
+  await page.evaluate(() => {
+    const echt = gl.bufferData.bind(gl);
+    gl.bufferData = (ziel, daten, art) => { window.__ecken = daten; echt(ziel, daten, art); };
+  });
+  await page.click('[data-modus="schaden"]');
+  const radien = await page.evaluate(() => {
+    const v = window.__ecken;
+    const radius = (x0) => {
+      const pts = [];
+      for (let i = 0; i < v.length; i += 9) if (Math.abs(v[i + 1] - 10) < 1 && Math.abs(v[i] - x0) < 0.5) pts.push([v[i], v[i + 1], v[i + 2]]);
+      const m = [0, 1, 2].map((k) => pts.reduce((s, p) => s + p[k], 0) / pts.length);
+      return Math.max(...pts.map((p) => Math.hypot(p[0] - m[0], p[1] - m[1], p[2] - m[2])));
+    };
+    return [radius(3), radius(7)];
+  });
+  assert.ok(radien[1] > 0.05, JSON.stringify(radien));
+  assert.ok(Math.abs(radien[0] / radien[1] - 1.15) < 0.001, JSON.stringify(radien));
   await page.close();
 });

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "lesedienst/bediene.hpp"
+#include "lesedienst/oeffne.hpp"
 #include "lesedienst/wahl.hpp"
 #include "testcontainer.hpp"
 
@@ -267,6 +269,56 @@ TEST(Kopfwert, NamenOhneGrossKlein) {
     ASSERT_NE(lesedienst::kopfwert(k, "Range"), nullptr);
     EXPECT_EQ(*lesedienst::kopfwert(k, "Range"), "bytes=1-2");
     EXPECT_EQ(lesedienst::kopfwert(k, "Accept"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A project whose data offsets are not known yet (as for a remote source, where local headers
+// are read at first use): the index shows the header offsets until an entry has been read, a
+// damaged header fails only the requests for that entry, and a repaired one is read next time.
+TEST(BedieneSpaeteOffsets, ErsteNutzungLiestDenKopf) {
+    testcontainer::Tempordner ordner;
+    Container c;
+    c.eintraege = {{.name = "a.txt", .daten = "AAAA"}, {.name = "b.txt", .daten = "BBBB", .kopf_kaputt = true}};
+    const auto bild = testcontainer::baue(c);
+    const std::string pfad = testcontainer::schreibe(bild, ordner.pfad("spaet.rv3d"));
+    auto geoeffnet = lesedienst::oeffne_datei(pfad);
+    ASSERT_FALSE(geoeffnet);  // read at open, the damaged header refuses a local file at once
+
+    // The same container indexed without its local headers.
+    const int fd = ::open(pfad.c_str(), O_RDONLY | O_CLOEXEC);
+    lesedienst::Projekt projekt{"spaet.rv3d", lesedienst::Datei{std::make_shared<const lesedienst::Dateihandle>(fd)},
+                                bild.groesse, {}, false};
+    const std::uint64_t kopf_a = bild.datenbeginn[0] - 30 - 5;
+    const std::uint64_t kopf_b = bild.datenbeginn[1] - 30 - 5;
+    projekt.eintraege.try_emplace("a.txt", kopf_a, 4);
+    projekt.eintraege.try_emplace("b.txt", kopf_b, 4);
+    lesedienst::waehle_datei(pfad);
+    {
+        std::lock_guard lock(lesedienst::GEOEFFNET.sperre);
+        lesedienst::GEOEFFNET.offen = std::make_shared<const lesedienst::Offen>(lesedienst::Offen{pfad, std::move(projekt)});
+    }
+
+    auto offset_im_index = [](const std::string& name) {
+        return nlohmann::json::parse(frage("/index").koerper)["eintraege"][name]["offset"].get<std::uint64_t>();
+    };
+    EXPECT_EQ(offset_im_index("a.txt"), kopf_a);
+    EXPECT_EQ(frage("/e/a.txt").koerper, "AAAA");
+    EXPECT_EQ(offset_im_index("a.txt"), bild.datenbeginn[0]);
+
+    const Antwort kaputt = frage("/e/b.txt");
+    EXPECT_EQ(kaputt.status, 500);
+    EXPECT_EQ(kaputt.koerper, R"({"fehler":"Eintrag beschädigt: b.txt"})");
+    EXPECT_EQ(frage("/e/b.txt", std::nullopt, "HEAD").status, 200);  // HEAD reads nothing
+    EXPECT_EQ(offset_im_index("b.txt"), kopf_b);
+
+    const int schreib = ::open(pfad.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_EQ(::pwrite(schreib, "PK\x03\x04", 4, static_cast<off_t>(kopf_b)), 4);
+    ::close(schreib);
+    EXPECT_EQ(frage("/e/b.txt").koerper, "BBBB");
+    EXPECT_EQ(offset_im_index("b.txt"), bild.datenbeginn[1]);
 }
 
 }  // namespace

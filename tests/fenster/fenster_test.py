@@ -14,6 +14,7 @@ import sys
 import tempfile
 import time
 import unittest
+import urllib.parse
 import zipfile
 
 VIEWER = os.environ["RV_VIEWER"]
@@ -143,6 +144,7 @@ class EchtesFenster(unittest.TestCase):
         self.assertEqual(e["fehlt"]["abgelehnt"], "Fehlt in Projektdatei: doc/fehlt.pdf")
         self.assertEqual(sorted(os.listdir(self.speicherordner)), ["Bericht_ AK04_.pdf"])
 
+        self.assertTrue(e["evalGesperrt"], "Content-Security-Policy fehlt")
         self.assertEqual(e["indexHttp"], "Kanal Nord.rv3d")
         self.assertEqual(e["indexSchema"], "Kanal Nord.rv3d")
         video = e["video"]
@@ -191,6 +193,17 @@ class EchtesFenster(unittest.TestCase):
         zustand = warte_auf(lambda: self.zustand_ist(self.projekt_b), 30, "zweites Projekt in der Seite")
         self.assertEqual(zustand["name"], "Straße 2 (Zweit).rv3d")
         self.assertIsNone(self.viewer.poll(), "das erste Fenster läuft weiter")
+
+    def test_5_zweiter_start_mit_urls_wie_vom_desktop(self):
+        """The desktop entry passes URLs (%U): a file on another machine is passed over."""
+        warte_auf(lambda: self.zustand_ist(self.projekt_b), 60, "zweites Projekt in der Seite")
+        url = "file://" + urllib.parse.quote(self.projekt_a)
+        zweiter = subprocess.run([VIEWER, "file://fremder-rechner" + urllib.parse.quote(self.projekt_b), url],
+                                 env=self.umgebung, cwd="/", capture_output=True, text=True, timeout=30)
+        self.assertEqual(zweiter.returncode, 0, zweiter.stderr)
+        titel = warte_auf(lambda: [t for t in viewer_titel().values() if t.startswith("Kanal")], 15, "Titel")
+        self.assertEqual(titel, ["Kanal Nord.rv3d \u2013 Rovena Viewer"])
+        warte_auf(lambda: self.zustand_ist(self.projekt_a), 30, "erstes Projekt wieder in der Seite")
 
 
 def fenster_mit_titel(titel):

@@ -26,6 +26,14 @@ ergebnis.gespeichert = await fehlerVon('rv_dokument_speichern',
   { eintrag: 'doc/bericht-ak04.pdf', name: '  ..Bericht: AK04?.pdf' });
 ergebnis.fehlt = await fehlerVon('rv_dokument_speichern', { eintrag: 'doc/fehlt.pdf', name: 'fehlt.pdf' });
 
+// The page's content security policy arrived with it through the asset scheme: eval is blocked.
+try {
+  (0, eval)('1');
+  ergebnis.evalGesperrt = false;
+} catch (e) {
+  ergebnis.evalGesperrt = e instanceof EvalError || String(e).includes('EvalError');
+}
+
 // The rv scheme answers in both forms.
 const basis = APP_BRUECKE.adresse('rv', '');
 ergebnis.basis = basis;

@@ -163,22 +163,6 @@ int bei_befehlszeile(GApplication* anwendung, GApplicationCommandLine* zeile, gp
     return 0;
 }
 
-// Files and links the desktop hands over without a command line.
-void bei_oeffnen(GApplication* anwendung, GFile** dateien, gint anzahl, gchar*, gpointer) {
-    auto& laufzeit = *LAUFZEIT;
-    if (!laufzeit.fenster_erzeugt) {
-        erzeuge_fenster(GTK_APPLICATION(anwendung));
-        laufzeit.registrierung.einrichtung(laufzeit.fenster);
-    }
-    std::vector<std::string> urls;
-    for (gint i = 0; i < anzahl; ++i) {
-        gchar* uri = g_file_get_uri(dateien[i]);
-        urls.emplace_back(uri);
-        g_free(uri);
-    }
-    laufzeit.registrierung.uebergabe(urls, laufzeit.fenster.fenster_jetzt() ? &laufzeit.fenster : nullptr);
-}
-
 }  // namespace
 
 GtkWindow* hauptfenster() { return LAUFZEIT ? LAUFZEIT->fenster.fenster_jetzt() : nullptr; }
@@ -218,11 +202,11 @@ int starte(const Konfiguration& konfiguration, Registrierung registrierung, int 
     gtk::LAUFZEIT = &laufzeit;
 
     g_set_application_name(konfiguration.produkt.c_str());
-    GtkApplication* anwendung = gtk_application_new(
-        konfiguration.anwendungskennung.c_str(),
-        static_cast<GApplicationFlags>(G_APPLICATION_HANDLES_COMMAND_LINE | G_APPLICATION_HANDLES_OPEN));
+    // Hand-overs arrive as command lines, never through GApplication's "open": its GFiles
+    // drop the host of a file URL, and a file on another machine must not pass for a local one.
+    GtkApplication* anwendung =
+        gtk_application_new(konfiguration.anwendungskennung.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE);
     g_signal_connect(anwendung, "command-line", G_CALLBACK(gtk::bei_befehlszeile), nullptr);
-    g_signal_connect(anwendung, "open", G_CALLBACK(gtk::bei_oeffnen), nullptr);
     const int status = g_application_run(G_APPLICATION(anwendung), argc, argv);
     g_object_unref(anwendung);
     return status;

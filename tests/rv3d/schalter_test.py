@@ -4,6 +4,7 @@ import json
 import os
 import signal
 import subprocess
+import sys
 import time
 import unittest
 
@@ -189,6 +190,20 @@ class Schalter(g.MitOrdner):
             if prozess.poll() is None:
                 prozess.kill()
         self.assertEqual(os.listdir(ausgabe), [])
+
+    def test_speicher_bleibt_bei_einem_block(self):
+        ordner = self.ziel("speicher")
+        os.makedirs(ordner)
+        with open(os.path.join(ordner, "gross.mp4"), "wb") as f:
+            f.truncate(256 << 20)
+        # the peak memory of the packer alone, measured in a process of its own
+        messung = ("import resource, subprocess, sys; r = subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL);"
+                   "print(r.returncode, resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)")
+        r = subprocess.run([sys.executable, "-c", messung, g.PACKER, ordner, self.ziel("speicher.rv3d"),
+                            "--deflate", "gross.mp4"], capture_output=True, text=True)
+        rc, kib = map(int, r.stdout.split())
+        self.assertEqual(rc, 0)
+        self.assertLess(kib, 64 * 1024, "mehr als 64 MiB für eine Datei von 256 MiB")
 
     def test_gleiche_eingabe_gleiches_manifest(self):
         _, (_, m1, _) = self.oeffne()

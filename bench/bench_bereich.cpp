@@ -103,6 +103,12 @@ int main(int argc, char** argv) {
     for (auto& t : threads) t.join();
     const long spitze = vm_kib("VmHWM:");
 
+    // Figures from a shared machine mean little without its load.
+    if (std::FILE* last = std::fopen("/proc/loadavg", "r")) {
+        char zeile[128] = {};
+        if (std::fgets(zeile, sizeof zeile, last)) std::printf("Last der Maschine (loadavg): %s", zeile);
+        std::fclose(last);
+    }
     std::printf("P2 4-MiB-Bereiche eines Eintrags von %.2f GiB (%s)\n", static_cast<double>(G) / (1 << 30), pfad.c_str());
     std::printf("  bediene  %8.0f MB/s (beste von 5 Runden)\n", gib * 1073.741824 / best_bediene);
     std::printf("  pread    %8.0f MB/s (beste von 5 Runden, ein wiederverwendeter Puffer)\n", gib * 1073.741824 / best_pread);

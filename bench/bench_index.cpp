@@ -94,6 +94,12 @@ int main(int argc, char** argv) {
     const std::uint64_t zip64 = v->zip64 ? 56 : 0;
     const std::uint64_t soll = schwanz + zip64 + verzeichnis + 30 * v->eintraege.size();
 
+    // Figures from a shared machine mean little without its load.
+    if (std::FILE* last = std::fopen("/proc/loadavg", "r")) {
+        char zeile[128] = {};
+        if (std::fgets(zeile, sizeof zeile, last)) std::printf("Last der Maschine (loadavg): %s", zeile);
+        std::fclose(last);
+    }
     std::printf("P1 Index von %zu Einträgen (%s, %.1f MB)\n", eintraege, pfad.c_str(), st.st_size / 1e6);
     std::printf("  rovena   %8.2f ms (Median aus 9)\n", eigen);
     std::printf("  libzip   %8.2f ms (zip_open + zip_stat_index, Median aus 9)\n", libzip);

@@ -4,6 +4,7 @@
 //
 //   node bench/plan/plan-bench.js [BUILD_DIR]      (default: build/)
 'use strict';
+const os = require('node:os');
 const path = require('node:path');
 process.env.RV_BUILD = path.resolve(process.argv[2] || process.env.RV_BUILD || path.join(__dirname, '..', '..', 'build'));
 const h = require('../../tests/page/plan-hilfe.js');
@@ -49,9 +50,22 @@ function projekt() {
   return { name: 'Benchmark', leitungen, schaechte };
 }
 
-function median(xs) {
-  const s = xs.slice().sort((a, b) => a - b);
-  return s[Math.floor(s.length / 2)];
+// CPU seconds used so far by the page's renderer and the GPU process (SwiftShader draws and
+// uploads there). Wall time on a shared machine says little; CPU time is what the work costs.
+async function cpuSekunden(cdp) {
+  const { processInfo } = await cdp.send('SystemInfo.getProcessInfo');
+  return processInfo.filter((p) => p.type === 'renderer' || p.type === 'GPU').reduce((s, p) => s + p.cpuTime, 0);
+}
+
+// Runs `code` (a function of the page, repeated n times inside it) and yields the median
+// wall time of one run and the CPU time per run.
+async function miss(page, cdp, n, code, vorher) {
+  if (vorher) await page.evaluate(vorher);
+  await page.evaluate(code, 2);
+  const c0 = await cpuSekunden(cdp);
+  const wand = await page.evaluate(code, n);
+  const c1 = await cpuSekunden(cdp);
+  return { wand, cpu: (c1 - c0) * 1000 / n };
 }
 
 (async () => {
@@ -60,36 +74,35 @@ function median(xs) {
   const browser = await h.starteBrowser();
   try {
     const page = await h.seiteMitProjekt(browser, dienst.adresse, { width: 1400, height: 900 });
-    const r = await page.evaluate(() => {
-      const zeit = (f, n) => {
+    const cdp = await browser.newBrowserCDPSession();
+    // One function in the page: repeat an operation n times, yield the median wall time.
+    await page.evaluate(() => {
+      window.__wiederhole = (f, n) => {
         const t = [];
         for (let i = 0; i < n; i++) { const t0 = performance.now(); f(); t.push(performance.now() - t0); }
         t.sort((a, b) => a - b);
         return t[Math.floor(n / 2)];
       };
-      const ergebnis = {};
-      ANS.schrift = true;
-      ANS.modus = 'bestand';
-      zeit(buildMesh, 2);
-      ergebnis.bestand = { ms: zeit(buildMesh, 7), ecken: vertCount };
-      ANS.modus = 'schaden';
-      zeit(buildMesh, 2);
-      ergebnis.schaden = { ms: zeit(buildMesh, 7), ecken: vertCount };
-      ANS.modus = 'bestand';
-      buildMesh();
-      draw();
-      zeit(labelSchicht, 3);
-      ergebnis.labels = { ms: zeit(labelSchicht, 21), anzahl: document.querySelectorAll('#labels > span').length,
-        sichtbar: Array.from(document.querySelectorAll('#labels > span')).filter((s) => s.style.visibility !== 'hidden').length };
-      ergebnis.frame = zeit(draw, 11);
-      return ergebnis;
     });
+    const bestand = await miss(page, cdp, 7, (n) => window.__wiederhole(buildMesh, n), () => { ANS.schrift = true; ANS.modus = 'bestand'; });
+    const eckenBestand = await page.evaluate(() => vertCount);
+    const schaden = await miss(page, cdp, 5, (n) => window.__wiederhole(buildMesh, n), () => { ANS.modus = 'schaden'; });
+    const eckenSchaden = await page.evaluate(() => vertCount);
+    await page.evaluate(() => { ANS.modus = 'bestand'; buildMesh(); draw(); });
+    const labels = await miss(page, cdp, 40, (n) => window.__wiederhole(labelSchicht, n));
+    // The first frame after a rebuild also measures every label text once.
+    const erstes = await miss(page, cdp, 3, (n) => window.__wiederhole(() => { LABEL_MASSE.forEach((m) => m.breiten.clear()); labelSchicht(); }, n));
+    const zahl = await page.evaluate(() => ({ alle: labelListe.length, sichtbar: labelListe.filter((e) => e.sichtbar).length }));
+    const frame = await miss(page, cdp, 10, (n) => window.__wiederhole(draw, n));
     const feststellungen = p.leitungen.reduce((s, l) => s + l.feststellungen.length, 0);
-    console.log(`Plan-Benchmark: ${p.leitungen.length} Leitungen, ${feststellungen} Feststellungen, ${p.schaechte.length} Schächte (Chromium headless, SwiftShader)`);
-    console.log(`buildMesh (Bestand):   ${r.bestand.ms.toFixed(1)} ms, ${r.bestand.ecken} Eckpunkte · Ziel 150 ms · Verhältnis ${(r.bestand.ms / 150).toFixed(2)}`);
-    console.log(`buildMesh (Schäden):   ${r.schaden.ms.toFixed(1)} ms, ${r.schaden.ecken} Eckpunkte · Ziel 150 ms · Verhältnis ${(r.schaden.ms / 150).toFixed(2)}`);
-    console.log(`Beschriftungsebene:    ${r.labels.ms.toFixed(2)} ms je Frame, ${r.labels.anzahl} Beschriftungen (${r.labels.sichtbar} sichtbar) · Ziel 8 ms · Verhältnis ${(r.labels.ms / 8).toFixed(2)}`);
-    console.log(`ganzer Frame (draw):   ${r.frame.toFixed(2)} ms (GPU-Arbeit in SwiftShader nur teilweise enthalten)`);
+    const zeile = (name, m, ziel, mehr) => console.log(`${name.padEnd(26)} CPU ${m.cpu.toFixed(1).padStart(7)} ms, Wandzeit ${m.wand.toFixed(1).padStart(7)} ms${mehr}` +
+      (ziel ? ` · Ziel ${ziel} ms · Verhältnis (CPU) ${(m.cpu / ziel).toFixed(2)}` : ''));
+    console.log(`Plan-Benchmark: ${p.leitungen.length} Leitungen, ${feststellungen} Feststellungen, ${p.schaechte.length} Schächte; Chromium headless (SwiftShader); Last ${os.loadavg()[0].toFixed(1)} auf ${os.cpus().length} Kernen`);
+    zeile('buildMesh (Bestand)', bestand, 150, `, ${eckenBestand} Eckpunkte`);
+    zeile('buildMesh (Schäden)', schaden, 150, `, ${eckenSchaden} Eckpunkte`);
+    zeile('Beschriftungen je Frame', labels, 8, `, ${zahl.alle} Beschriftungen, ${zahl.sichtbar} sichtbar`);
+    zeile('Beschriftungen, 1. Frame', erstes, 8, ' (alle Textbreiten neu gemessen)');
+    zeile('ganzer Frame (draw)', frame, 0, '');
   } finally {
     await browser.close();
     dienst.stop();

@@ -63,8 +63,9 @@ function labelRang(el) {
   return klassenRang((k) => el.classList.contains(k));
 }
 
-// Per label class: the font, the box height, and the box's offset from the anchor as
-// dx = ax + bx × width, dy (the transforms move by fixed pixels and by shares of the box).
+// Per label class: the font, the box height, the box's offset from the anchor as
+// dx = ax + bx × width, dy (the transforms move by fixed pixels and by shares of the box),
+// and the rank.
 const LABEL_MASSE = new Map();
 let labelMessCanvas = null;
 
@@ -88,7 +89,9 @@ function labelMass(schicht, klasse) {
   const a = probe('M');
   const b = probe('MMMMMMMMMM');
   const bx = b.w > a.w ? (b.l - a.l) / (b.w - a.w) : 0;
-  m = { font: a.font, h: a.h, bx, ax: a.l - bx * a.w, dy: a.o, breiten: new Map() };
+  const klassen = klasse.split(' ');
+  const rang = klassenRang((c) => klassen.includes(c));
+  m = { font: a.font, h: a.h, bx, ax: a.l - bx * a.w, dy: a.o, rang, breiten: new Map() };
   LABEL_MASSE.set(klasse, m);
   return m;
 }
@@ -181,8 +184,7 @@ function labelSchicht() {
     const w = textBreite(m, text);
     const l = x + m.ax + m.bx * w;
     const o = y + m.dy;
-    const klassen = klasse.split(' ');
-    eintraege.push({ klasse, text, x, y, rang: klassenRang((c) => klassen.includes(c)), l, r: l + w, o, u: o + m.h });
+    eintraege.push({ klasse, text, x, y, rang: m.rang, l, r: l + w, o, u: o + m.h });
   };
 
   if (ans.schrift) {

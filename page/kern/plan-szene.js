@@ -167,61 +167,89 @@ function rohrNetz(line, hell, ans) {
     const [fa, fi] = rohrFarben(z.material);
     const ca = mul(fa, hell);
     const ci = mul(fi, hell);
-    const ringe = ringStationen(b, s0, s1).map((s) => {
-      const c = bahnPunkt(b, s);
-      const ax = bahnAchsen(b, s, oben);
-      oben = ax.oben;
-      const n = new Float64Array(63);
-      const o = new Float64Array(63);
-      const i = new Float64Array(63);
-      for (let k = 0; k <= 20; k++) {
-        const w = w0 + (w1 - w0) * k / 20;
-        const cw = Math.cos(w);
-        const sw = Math.sin(w);
-        for (let d = 0; d < 3; d++) {
-          const nk = ax.oben[d] * cw + ax.rechts[d] * sw;
-          n[3 * k + d] = nk;
-          o[3 * k + d] = c[d] + nk * ra;
-          i[3 * k + d] = c[d] + nk * r;
-        }
-      }
-      return { f: ax.f, n, o, i };
-    });
-    for (let j = 0; j + 1 < ringe.length; j++) {
-      const A = ringe[j];
-      const B = ringe[j + 1];
-      for (let k = 0; k < 20; k++) {
-        ringQuad(A.o, k, A.n, k, A.o, k + 1, A.n, k + 1, B.o, k + 1, B.n, k + 1, B.o, k, B.n, k, ca);
-        ringQuad(B.i, k, B.n, k, B.i, k + 1, B.n, k + 1, A.i, k + 1, A.n, k + 1, A.i, k, A.n, k, ci);
-      }
-      if (ans.schnitt) {
-        for (const k of [0, 20]) {
-          const na = Float64Array.from(cross(A.f, [A.n[3 * k], A.n[3 * k + 1], A.n[3 * k + 2]]));
-          const nb = Float64Array.from(cross(B.f, [B.n[3 * k], B.n[3 * k + 1], B.n[3 * k + 2]]));
-          ringQuad(A.o, k, na, 0, B.o, k, nb, 0, B.i, k, nb, 0, A.i, k, na, 0, ci);
-        }
-      }
+    const ringe = [];
+    for (const s of ringStationen(b, s0, s1)) {
+      const R = rohrRing(b, s, oben, w0, w1, r, ra);
+      oben = R.oben;
+      ringe.push(R);
     }
-    for (const R of [ringe[0], ringe[ringe.length - 1]]) {
-      const f = Float64Array.from(R.f);
-      for (let k = 0; k < 20; k++) ringQuad(R.o, k, f, 0, R.o, k + 1, f, 0, R.i, k + 1, f, 0, R.i, k, f, 0, ca);
-    }
+    rohrWaende(ringe, ca, ci, ans.schnitt);
   }
 }
 
-// A quad of ring points given as (array, index) pairs of positions and normals, as the
-// triangles (a, b, c) and (a, c, d).
+// One ring of the tube: 21 points from angle w0 to w1 (0 is the crown), each with its
+// outward normal, on the outer and the inner wall.
+function rohrRing(b, s, vorherOben, w0, w1, r, ra) {
+  const c = bahnPunkt(b, s);
+  const ax = bahnAchsen(b, s, vorherOben);
+  // Plain arrays: small typed arrays get a backing store of their own each, which is slow.
+  const n = new Array(63).fill(0);
+  const o = new Array(63).fill(0);
+  const i = new Array(63).fill(0);
+  const [ox, oy, oz] = ax.oben;
+  const [rx, ry, rz] = ax.rechts;
+  for (let k = 0; k <= 20; k++) {
+    const w = w0 + (w1 - w0) * k / 20;
+    const cw = Math.cos(w);
+    const sw = Math.sin(w);
+    const nx = ox * cw + rx * sw;
+    const ny = oy * cw + ry * sw;
+    const nz = oz * cw + rz * sw;
+    const j = 3 * k;
+    n[j] = nx; n[j + 1] = ny; n[j + 2] = nz;
+    o[j] = c[0] + nx * ra; o[j + 1] = c[1] + ny * ra; o[j + 2] = c[2] + nz * ra;
+    i[j] = c[0] + nx * r; i[j + 1] = c[1] + ny * r; i[j + 2] = c[2] + nz * r;
+  }
+  return { f: ax.f, oben: ax.oben, n, o, i };
+}
+
+// Outer and inner walls between consecutive rings, the cut edges when the tube is cut
+// open, and the end faces at the first and last ring (a change of diameter shows as a step).
+function rohrWaende(ringe, ca, ci, schnitt) {
+  for (let j = 0; j + 1 < ringe.length; j++) {
+    const A = ringe[j];
+    const B = ringe[j + 1];
+    for (let k = 0; k < 20; k++) {
+      ringQuad(A.o, k, A.n, k, A.o, k + 1, A.n, k + 1, B.o, k + 1, B.n, k + 1, B.o, k, B.n, k, ca);
+      ringQuad(B.i, k, B.n, k, B.i, k + 1, B.n, k + 1, A.i, k + 1, A.n, k + 1, A.i, k, A.n, k, ci);
+    }
+    if (schnitt) {
+      for (const k of [0, 20]) {
+        const na = cross(A.f, [A.n[3 * k], A.n[3 * k + 1], A.n[3 * k + 2]]);
+        const nb = cross(B.f, [B.n[3 * k], B.n[3 * k + 1], B.n[3 * k + 2]]);
+        ringQuad(A.o, k, na, 0, B.o, k, nb, 0, B.i, k, nb, 0, A.i, k, na, 0, ci);
+      }
+    }
+  }
+  for (const R of [ringe[0], ringe[ringe.length - 1]]) {
+    const f = R.f;
+    for (let k = 0; k < 20; k++) ringQuad(R.o, k, f, 0, R.o, k + 1, f, 0, R.i, k + 1, f, 0, R.i, k, f, 0, ca);
+  }
+}
+
+// Writes one vertex into d at float index i from position p (at point pi) and normal n (at
+// point ni); yields the next index.
+function schreibeEcke(d, i, p, pi, n, ni, c) {
+  d[i] = p[pi]; d[i + 1] = p[pi + 1]; d[i + 2] = p[pi + 2];
+  d[i + 3] = n[ni]; d[i + 4] = n[ni + 1]; d[i + 5] = n[ni + 2];
+  d[i + 6] = c[0]; d[i + 7] = c[1]; d[i + 8] = c[2];
+  return i + 9;
+}
+
+// A quad of ring points given as (array, point index) pairs of positions and normals, as
+// the triangles (a, b, c) and (a, c, d).
 function ringQuad(pa, ia, na, ja, pb, ib, nb, jb, pc, ic, nc, jc, pd, id, nd, jd, col) {
-  const r = col[0];
-  const g = col[1];
-  const b = col[2];
+  netzPlatz(54);
+  const d = netzDaten;
+  let i = netzN;
   ia *= 3; ib *= 3; ic *= 3; id *= 3; ja *= 3; jb *= 3; jc *= 3; jd *= 3;
-  netzV9(pa[ia], pa[ia + 1], pa[ia + 2], na[ja], na[ja + 1], na[ja + 2], r, g, b);
-  netzV9(pb[ib], pb[ib + 1], pb[ib + 2], nb[jb], nb[jb + 1], nb[jb + 2], r, g, b);
-  netzV9(pc[ic], pc[ic + 1], pc[ic + 2], nc[jc], nc[jc + 1], nc[jc + 2], r, g, b);
-  netzV9(pa[ia], pa[ia + 1], pa[ia + 2], na[ja], na[ja + 1], na[ja + 2], r, g, b);
-  netzV9(pc[ic], pc[ic + 1], pc[ic + 2], nc[jc], nc[jc + 1], nc[jc + 2], r, g, b);
-  netzV9(pd[id], pd[id + 1], pd[id + 2], nd[jd], nd[jd + 1], nd[jd + 2], r, g, b);
+  i = schreibeEcke(d, i, pa, ia, na, ja, col);
+  i = schreibeEcke(d, i, pb, ib, nb, jb, col);
+  i = schreibeEcke(d, i, pc, ic, nc, jc, col);
+  i = schreibeEcke(d, i, pa, ia, na, ja, col);
+  i = schreibeEcke(d, i, pc, ic, nc, jc, col);
+  i = schreibeEcke(d, i, pd, id, nd, jd, col);
+  netzN = i;
 }
 
 function flussPfeile(line, b, h, col) {

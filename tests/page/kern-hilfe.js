@@ -81,6 +81,13 @@ function packeStandard(schalter = [], name) {
   return packe(standardDateien(name), ['--block-groesse', '1048576', ...schalter]);
 }
 
+// The demo project (target demo-projekt, part of every full build).
+function demoProjekt() {
+  const demo = path.join(BUILD, 'demo.rv3d');
+  if (!fs.existsSync(demo)) throw new Error(demo + ' fehlt: erst das Ziel demo-projekt bauen');
+  return demo;
+}
+
 function sha256(buf) {
   return crypto.createHash('sha256').update(buf).digest('hex');
 }
@@ -191,7 +198,7 @@ function fmtMB(n) {
 }
 
 module.exports = {
-  BUILD, starteBrowser, tmpPfad, projektBeschreibung, bytes, packe, standardDateien, packeStandard,
+  BUILD, starteBrowser, demoProjekt, tmpPfad, projektBeschreibung, bytes, packe, standardDateien, packeStandard,
   sha256, starteDienst, starteRelais, neueSeite, logZeilen, warteAufZeile, oeffneDatei,
   letzteKlasse, fmtMB,
 };

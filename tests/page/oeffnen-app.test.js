@@ -5,7 +5,6 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
-const path = require('node:path');
 const h = require('./kern-hilfe');
 
 let browser;
@@ -33,18 +32,10 @@ async function index(adresse) {
   return (await fetch(adresse + 'rv/index')).json();
 }
 
-// The demo project when it has been built, else the standard fixture.
-function demoOderStandard(t) {
-  const demo = path.join(h.BUILD, 'demo.rv3d');
-  if (fs.existsSync(demo)) return demo;
-  t.diagnostic('build/demo.rv3d fehlt, geprüft mit dem Standardprojekt');
-  return h.packeStandard([], 'Standardprojekt');
-}
-
 const START_ZEILE = /^\[\d+\.\d\ds\] Viewer 0\.18 gestartet( \(installierte App\))? · Chrome\/[\d.]+ Safari\/[\d.]+ · H\.264: probably · MPEG-2 \(MPG\): nein$/;
 
-test('the served project opens with #app: start line, open line and the source', async (t) => {
-  const datei = demoOderStandard(t);
+test('the demo project opens with #app: start line, open line and the source', async () => {
+  const datei = h.demoProjekt();
   const dienst = await dienstFuer(datei);
   const idx = await index(dienst.adresse);
   const manifest = await (await fetch(dienst.adresse + 'rv/e/manifest.json')).json();

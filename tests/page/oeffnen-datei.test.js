@@ -108,6 +108,20 @@ test('a picked file and a dropped file give the same project source', async () =
   await page.context().close();
 });
 
+test('the demo project opens from the file picker and checks intact', async () => {
+  const demo = h.demoProjekt();
+  const page = await h.neueSeite(browser, dienst.adresse);
+  const zeile = await h.oeffneDatei(page, demo);
+  assert.match(zeile, /\] Quelle: Dateiauswahl · demo\.rv3d \(\d+,\d MB\) · .* Einträge · Format 0\.\d+ · nichts entpackt$/);
+  const anzahl = await page.evaluate(() => window.__rv.state().RV.manifest.dateien.length);
+  const vorher = (await h.logZeilen(page)).length;
+  await page.click('#pruefen');
+  const ende = await h.warteAufZeile(page, /\] (Alle|BESCHÄDIGT|FEHLER)/, vorher);
+  assert.match(ende, new RegExp('\\] Alle ' + anzahl + ' Dateien unversehrt \\(\\d+\\.\\d s\\)$'));
+  assert.deepEqual(page.alerts, []);
+  await page.context().close();
+});
+
 test('picking the same file twice opens it twice', async () => {
   const page = await h.neueSeite(browser, dienst.adresse);
   await h.oeffneDatei(page, gut);

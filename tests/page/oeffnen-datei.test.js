@@ -135,6 +135,9 @@ test('ZIP64 containers and the edges of the end record search', async () => {
   const page = await h.neueSeite(browser, dienst.adresse);
   const faelle = [
     { schalter: ['--zip64'], zip64: true },
+    // an entry over 4 GiB (64-bit size in the extra field); the entries after it have only
+    // their local header offset there
+    { schalter: ['--sparse', 'gross.bin:5'], zip64: true, gross: 5 * 1024 * 1048576 },
     { schalter: ['--kommentar', '65535'], zip64: false },
     { schalter: ['--extra-abweichend', 'video/a.mp4'], zip64: false },
     { schalter: ['--doppelt', 'foto/b.jpg'], zip64: false, foto: 4006 },
@@ -151,11 +154,17 @@ test('ZIP64 containers and the edges of the end record search', async () => {
       const rv = window.__rv.state().RV;
       const foto = new Uint8Array(await rv.range('foto/b.jpg', 0, rv.groesse('foto/b.jpg')));
       const video = new Uint8Array(await rv.range('video/a.mp4', 3 * 1048576, 3 * 1048576 + 5));
-      return { zip64: rv.zip64, fotoGroesse: foto.length, fotoEnde: Array.from(foto.slice(-6)), video: Array.from(video) };
+      const g = rv.groesse('gross.bin');
+      const grossEnde = g ? Array.from(new Uint8Array(await rv.range('gross.bin', g - 3, g))) : null;
+      return { zip64: rv.zip64, fotoGroesse: foto.length, fotoEnde: Array.from(foto.slice(-6)), video: Array.from(video), g, grossEnde };
     });
     const inhalt = h.standardDateien();
     assert.equal(probe.zip64, f.zip64);
     assert.deepEqual(probe.video, [...inhalt['video/a.mp4'].subarray(3 * 1048576)], f.schalter.join(' '));
+    if (f.gross) {
+      assert.equal(probe.g, f.gross);
+      assert.deepEqual(probe.grossEnde, [0, 0, 0]);
+    }
     if (f.foto) {
       // the later of two directory headers with the same name wins
       assert.equal(probe.fotoGroesse, f.foto);

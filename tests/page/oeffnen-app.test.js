@@ -176,6 +176,29 @@ test('endpoint failures: an answer that is not JSON, no endpoint at start', asyn
   await weg.context().close();
 });
 
+test('manifest and project errors in app mode are the page\'s own', async () => {
+  const standard = h.standardDateien();
+  const faelle = [
+    { schalter: ['--ohne', 'manifest.json'], text: 'Fehlt in Projektdatei: manifest.json' },
+    { schalter: ['--ohne', 'project.json'], text: 'Fehlt in Projektdatei: project.json' },
+    { schalter: ['--format', 'zip'], text: 'Keine Rovena-Projektdatei' },
+    { schalter: ['--format-version', '1.0-neu'], text: 'Diese Datei hat Formatversion 1.0-neu. Bitte Viewer aktualisieren.' },
+    { dateien: { ...standard, 'project.json': '{"name": ' }, muster: /^(Unexpected|Expected|.*JSON)/ },
+  ];
+  for (const f of faelle) {
+    const d = await dienstFuer(h.packe(f.dateien || standard, f.schalter || []));
+    const page = await h.neueSeite(browser, d.adresse + '#app');
+    const zeile = await h.warteAufZeile(page, /\] (Quelle|FEHLER): /, 0);
+    const text = zeile.replace(/^\[\d+\.\d\ds\] FEHLER: /, '');
+    assert.notEqual(text, zeile, zeile);
+    if (f.text) assert.equal(text, f.text);
+    else assert.match(text, f.muster);
+    assert.deepEqual(page.alerts, ['Projektdatei kann nicht geöffnet werden:\n' + text]);
+    assert.equal(await page.evaluate(() => window.__rv.state().RV), null);
+    await page.context().close();
+  }
+});
+
 test('range reads answered short are completed; an empty answer fails', async () => {
   const gross = h.bytes(34 * 1048576 + 123, 11);
   const datei = h.packe({ ...h.standardDateien(), 'gross.bin': gross }, ['--block-groesse', '1048576']);

@@ -170,12 +170,13 @@ function showEvent(l, e, knopf) {
 
 function springe(e) {
   if (!video) return;
+  const zeit = e.xmlZeit == null ? '–' : e.xmlZeit;
   video.currentTime = Number(e.xmlZeitSek);
   const p = video.play();
   if (p && typeof p.catch === 'function') p.catch(() => {});
-  panelInfo('Sprung zu XML-Zeit ' + e.xmlZeit + ' (' + panelKomma(e.station, 2) +
+  panelInfo('Sprung zu XML-Zeit ' + zeit + ' (' + panelKomma(e.station, 2) +
     ' m) – Vorschlag, bitte mit eingeblendetem Meterzähler vergleichen.');
-  log('Sprung auf Vorschlag XML-Zeit ' + e.xmlZeit + ' für ' + e.station +
+  log('Sprung auf Vorschlag XML-Zeit ' + zeit + ' für ' + e.station +
     ' m – bitte mit eingeblendetem Meterzähler vergleichen');
 }
 

@@ -28,17 +28,13 @@ function pruefeDarstellbar(projekt) {
   leitungen.forEach((l, i) => {
     const wer = 'Leitung ' + (l && l.id !== undefined ? String(l.id) : 'Nr. ' + (i + 1));
     if (!l || typeof l !== 'object') throw new Error(wer + ' ist unlesbar');
-    if (!Array.isArray(l.achse) || l.achse.filter(istPunkt).length < 2 || !l.achse.every(istPunkt)) {
+    if (!Array.isArray(l.achse) || l.achse.length < 2 || !l.achse.every(istPunkt)) {
       throw new Error(wer + ': Achse mit weniger als zwei gültigen Punkten – Projekt kann nicht angezeigt werden');
     }
     if (typeof l.inspektionslaenge !== 'number' || !isFinite(l.inspektionslaenge)) {
       throw new Error(wer + ': Inspektionslänge fehlt – Projekt kann nicht angezeigt werden');
     }
   });
-}
-
-function parseJson(text) {
-  return JSON.parse(text);
 }
 
 // File mode: all nine indexing steps on the picked file.
@@ -50,9 +46,9 @@ async function openRv3d(file) {
     const dv = await liesScheibe(file, e.offset, e.offset + e.size);
     return new TextDecoder('utf-8').decode(dv);
   };
-  const manifest = parseJson(await lies('manifest.json'));
+  const manifest = JSON.parse(await lies('manifest.json'));
   pruefeManifest(manifest);
-  const projekt = parseJson(await lies('project.json'));
+  const projekt = JSON.parse(await lies('project.json'));
   return dateiQuelle(file, inhalt, manifest, projekt);
 }
 
@@ -98,9 +94,9 @@ async function openFromApp() {
     throw new Error('Projektdatei kann nicht gelesen werden');
   }
   letzterIndexFehler = '';
-  const manifest = parseJson(await holeGanz('manifest.json'));
+  const manifest = JSON.parse(await holeGanz('manifest.json'));
   pruefeManifest(manifest);
-  const projekt = parseJson(await holeGanz('project.json'));
+  const projekt = JSON.parse(await holeGanz('project.json'));
   return appQuelle(index, manifest, projekt);
 }
 
@@ -146,7 +142,8 @@ async function open(was) {
     RV = q;
     P = q.projekt;
     if (typeof skZuruecksetzen === 'function') skZuruecksetzen();
-    const version = q.manifest.formatVersion === undefined ? '–' : String(q.manifest.formatVersion);
+    const fv = q.manifest.formatVersion;
+    const version = fv === undefined || fv === null ? '–' : String(fv);
     log('Quelle: ' + q.quelle + ' · ' + q.file.name + ' (' + fmtMB(q.file.size) + ')'
       + ' · Inhaltsverzeichnis gelesen in ' + ((performance.now() - t0) / 1000).toFixed(2) + ' s'
       + ' · ' + Object.keys(q.entries).length + ' Einträge · Format ' + version

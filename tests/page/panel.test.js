@@ -288,3 +288,25 @@ test('the demo project: list entries, direction texts and its H.264 video', asyn
     demo.stop();
   }
 });
+
+test('a tap on a line in the plan selects it in the whole panel', async () => {
+  const page = await offen();
+  await page.click('#tTop');
+  await h.naechsterFrame(page);
+  const punkt = await page.evaluate(() => {
+    const p = project(pointAt(P.leitungen[2], 5));
+    const r = document.getElementById('gl').getBoundingClientRect();
+    const k = r.width / document.getElementById('gl').width;
+    return [r.left + p[0] * k, r.top + p[1] * k];
+  });
+  await page.mouse.click(punkt[0], punkt[1]);
+  const r = await page.evaluate(() => ({
+    sel: window.__rv.state().sel,
+    liste: document.querySelector('#lines button.sel').dataset.l,
+    richtung: document.querySelector('#richtung b').textContent,
+    zeilen: document.querySelectorAll('#events .ev').length,
+    info: document.querySelector('#vinfo').textContent,
+  }));
+  assert.deepEqual(r, { sel: 2, liste: '2', richtung: 'L2:', zeilen: 1, info: 'video/l1.mp4 · 0,0 MB · Zuordnung: manuell · Original: –' });
+  await page.close();
+});

@@ -145,6 +145,7 @@ class EchtesFenster(unittest.TestCase):
         self.assertEqual(sorted(os.listdir(self.speicherordner)), ["Bericht_ AK04_.pdf"])
 
         self.assertTrue(e["evalGesperrt"], "Content-Security-Policy fehlt")
+        self.assertTrue(e["basisGleich"], e["basis"])
         self.assertEqual(e["indexHttp"], "Kanal Nord.rv3d")
         self.assertEqual(e["indexSchema"], "Kanal Nord.rv3d")
         video = e["video"]
@@ -244,9 +245,19 @@ class SpeicherDialog(unittest.TestCase):
         time.sleep(1.0)  # let the dialog finish loading its folder
         if os.environ.get("RV_TEST_DIALOGBILD"):
             subprocess.run(["import", "-window", "root", os.environ["RV_TEST_DIALOGBILD"]], check=True)
-        subprocess.run(["xdotool", "windowfocus", "--sync", dialog], check=True)
-        subprocess.run(["xdotool", "key", "--clearmodifiers", taste], check=True)
-        warte_auf(lambda: fenster_mit_titel("Bericht speichern") is None, 20, "Dialog geschlossen")
+        # A key can get lost while the dialog is still settling (a completion popup takes the
+        # first Escape); press again, but only while this very dialog is still open.
+        for _ in range(5):
+            if dialog not in fenster_ids():
+                return
+            subprocess.run(["xdotool", "windowfocus", "--sync", dialog], check=False)
+            subprocess.run(["xdotool", "key", "--clearmodifiers", taste], check=True)
+            try:
+                warte_auf(lambda: dialog not in fenster_ids(), 4, "Dialog geschlossen")
+                return
+            except AssertionError:
+                pass
+        self.fail(f"der Speicherdialog schließt nicht auf {taste}")
 
     def test_speichern_und_abbrechen(self):
         self.antworte_dialog("Return")

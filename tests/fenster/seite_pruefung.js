@@ -35,8 +35,10 @@ try {
 }
 
 // The rv scheme answers in both forms.
-const basis = APP_BRUECKE.adresse('rv', '');
+// The page's APP_BASIS is the bridge's address for the rv scheme; entries are read below it.
+const basis = typeof APP_BASIS !== 'undefined' ? APP_BASIS : APP_BRUECKE.adresse('rv', '');
 ergebnis.basis = basis;
+ergebnis.basisGleich = basis === APP_BRUECKE.adresse('rv', '');
 ergebnis.indexHttp = (await (await fetch(basis + 'index')).json()).name;
 try {
   ergebnis.indexSchema = (await (await fetch('rv://localhost/index')).json()).name;

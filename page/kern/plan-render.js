@@ -80,6 +80,10 @@ function planStart() {
   } catch (e) {
     gl = null;
     glFehler = e.message;
+    // After the start line of the log, which the core writes once the page is parsed.
+    const melde = () => log('3D-Darstellung nicht verfügbar: ' + glFehler, 'err');
+    if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', melde);
+    else melde();
   }
   planGesten(canvas);
   if (typeof ResizeObserver === 'function') new ResizeObserver(() => redraw()).observe(canvas);

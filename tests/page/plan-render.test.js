@@ -238,31 +238,45 @@ test('"Draufsicht" refits and looks down with north at the top; "Ansicht zurück
   await page.close();
 });
 
-test('without WebGL the project still opens, with labels and picking', async () => {
-  const ctx = await browser.newContext({ viewport: { width: 1400, height: 800 } });
-  await ctx.addInitScript(() => {
+// Two ways a web view can leave the plan without WebGL: no context at all, and a shader that
+// does not compile (its log is reported).
+const OHNE_WEBGL = [
+  ['no WebGL context', () => {
     const orig = HTMLCanvasElement.prototype.getContext;
     HTMLCanvasElement.prototype.getContext = function (art, ...rest) {
       return /webgl/.test(art) ? null : orig.call(this, art, ...rest);
     };
+  }, null],
+  ['a shader that does not compile', () => {
+    const orig = WebGLRenderingContext.prototype.getShaderParameter;
+    WebGLRenderingContext.prototype.getShaderParameter = function (s, p) { return p === this.COMPILE_STATUS ? false : orig.call(this, s, p); };
+    WebGLRenderingContext.prototype.getShaderInfoLog = () => 'ERROR: 0:1: kaputt';
+  }, '3D-Darstellung nicht verfügbar: Shader kann nicht übersetzt werden: ERROR: 0:1: kaputt'],
+];
+
+for (const [fall, vorbereiten, meldung] of OHNE_WEBGL) {
+  test(`without WebGL (${fall}) the project still opens, with labels and picking`, async () => {
+    const ctx = await browser.newContext({ viewport: { width: 1000, height: 700 } });
+    await ctx.addInitScript(vorbereiten);
+    const page = await ctx.newPage();
+    page.on('dialog', (d) => d.dismiss());
+    await page.goto(dienst.adresse + '#app');
+    await page.waitForFunction(() => window.__rv && window.__rv.state().log.some((z) => z.includes('] 3D: ')));
+    await h.naechsterFrame(page);
+    const r = await page.evaluate(() => ({
+      log: window.__rv.state().log,
+      klasse: Array.from(document.querySelectorAll('#log div')).find((d) => d.textContent.includes('] 3D: ')).className,
+      labels: Array.from(document.querySelectorAll('#labels span')).map((s) => s.textContent),
+      gl,
+    }));
+    assert.match(r.log.find((z) => z.includes('] 3D: ')), /3D: 3 Leitungen, \d+ Eckpunkte, WebGL NICHT verfügbar$/);
+    assert.equal(r.klasse, 'err');
+    assert.equal(r.gl, null);
+    if (meldung) assert.ok(r.log.some((z) => z.endsWith('] ' + meldung)), r.log.join('\n'));
+    assert.ok(r.labels.includes('A · DN 200') && r.labels.includes('Start 0 m'), r.labels.join(' | '));
+    const b = await bildschirm(page, [6, 6, 0]);
+    await page.mouse.click(b.x, b.y);
+    assert.equal(await page.evaluate(() => sel), 1, 'a tap still selects');
+    await ctx.close();
   });
-  const page = await ctx.newPage();
-  page.on('dialog', (d) => d.dismiss());
-  await page.goto(dienst.adresse + '#app');
-  await page.waitForFunction(() => window.__rv && window.__rv.state().log.some((z) => z.includes('] 3D: ')));
-  await h.naechsterFrame(page);
-  const r = await page.evaluate(() => ({
-    zeile: window.__rv.state().log.find((z) => z.includes('] 3D: ')),
-    klasse: Array.from(document.querySelectorAll('#log div')).find((d) => d.textContent.includes('] 3D: ')).className,
-    labels: Array.from(document.querySelectorAll('#labels span')).map((s) => s.textContent),
-    gl,
-  }));
-  assert.match(r.zeile, /3D: 3 Leitungen, \d+ Eckpunkte, WebGL NICHT verfügbar$/);
-  assert.equal(r.klasse, 'err');
-  assert.equal(r.gl, null);
-  assert.ok(r.labels.includes('A · DN 200') && r.labels.includes('Start 0 m'), r.labels.join(' | '));
-  const b = await bildschirm(page, [6, 6, 0]);
-  await page.mouse.click(b.x, b.y);
-  assert.equal(await page.evaluate(() => sel), 1, 'a tap still selects');
-  await ctx.close();
-});
+}

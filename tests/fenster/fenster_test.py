@@ -206,6 +206,12 @@ class EchtesFenster(unittest.TestCase):
         self.assertEqual(titel, ["Kanal Nord.rv3d \u2013 Rovena Viewer"])
         warte_auf(lambda: self.zustand_ist(self.projekt_a), 30, "erstes Projekt wieder in der Seite")
 
+    def test_6_strg_q_beendet_sauber(self):
+        fenster = next(iter(viewer_titel()))
+        subprocess.run(["xdotool", "windowfocus", "--sync", fenster], check=False)
+        subprocess.run(["xdotool", "key", "--clearmodifiers", "ctrl+q"], check=True)
+        self.assertEqual(self.viewer.wait(15), 0)
+
 
 def fenster_mit_titel(titel):
     for fenster in fenster_ids():

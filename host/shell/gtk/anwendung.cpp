@@ -100,8 +100,21 @@ gboolean bei_entscheidung(WebKitWebView*, WebKitPolicyDecision* entscheidung, We
     return FALSE;
 }
 
+// The usual way to end a desktop program: Ctrl+Q (and Ctrl+W for the one window).
+void richte_beenden_ein(GtkApplication* anwendung) {
+    GSimpleAction* beenden = g_simple_action_new("quit", nullptr);
+    g_signal_connect(beenden, "activate",
+                     G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer app) { g_application_quit(G_APPLICATION(app)); }),
+                     anwendung);
+    g_action_map_add_action(G_ACTION_MAP(anwendung), G_ACTION(beenden));
+    g_object_unref(beenden);
+    const char* tasten[] = {"<Control>q", "<Control>w", nullptr};
+    gtk_application_set_accels_for_action(anwendung, "app.quit", tasten);
+}
+
 void erzeuge_fenster(GtkApplication* anwendung) {
     auto& laufzeit = *LAUFZEIT;
+    richte_beenden_ein(anwendung);
     const auto& beschreibung = laufzeit.konfiguration.fenster;
 
     WebKitWebContext* kontext = webkit_web_context_new();

@@ -6,7 +6,8 @@
 // without the DOM: each label class is measured once with a probe span (height and where
 // its CSS transform puts the box), text widths come from a canvas with the same font, and
 // only the labels that stay visible become spans. The last frame's labels, hidden ones
-// included, are kept in `labelListe`.
+// included, are kept in `labelListe` ({klasse, text, x, y, sichtbar, l, r, o, u}: anchor and
+// box in CSS pixels of the stage).
 
 let labelListe = [];
 
@@ -29,6 +30,9 @@ function planLinienDaten(line) {
   return d;
 }
 
+// Manhole label texts, made once per manhole record rather than in every frame.
+const schachtTexte = new WeakMap();
+
 // World anchors and texts of a line's labels; they change only with the project.
 function labelAnker(line) {
   const d = planLinienDaten(line);
@@ -36,7 +40,7 @@ function labelAnker(line) {
     d.anker = {
       revi: d.revi.map((f) => {
         const a = pointAt(line, f.station);
-        return { p: [a[0], a[1], a[2] + 0.2], station: Number(f.station) || 0 };
+        return { p: [a[0], a[1], a[2] + 0.2], selText: 'Revisionsöffnung ' + meterText(Number(f.station) || 0) };
       }),
       name: pointAt(line, (Number(line.inspektionslaenge) || 0) / 2),
       nameText: String(line.id ?? '') + ' · ' + dnText(line),
@@ -150,6 +154,21 @@ function labelsAusduennen(eintraege) {
   }
 }
 
+// Adds a plan label at the projection of a world point, unless the point is behind the
+// camera or so far off the stage that its box cannot reach into it.
+function labelEintragen(ort, punkt, klasse, text) {
+  const q = project(punkt);
+  if (!(q[2] > 0)) return;
+  const x = q[0] * ort.k;
+  const y = q[1] * ort.k;
+  if (x < -LABEL_RAND || y < -LABEL_RAND || x > ort.breite + LABEL_RAND || y > ort.hoehe + LABEL_RAND) return;
+  const m = labelMass(ort.schicht, klasse);
+  const w = textBreite(m, text);
+  const l = x + m.ax + m.bx * w;
+  const o = y + m.dy;
+  ort.eintraege.push({ el: null, klasse, text, x, y, rang: m.rang, sichtbar: false, l, r: l + w, o, u: o + m.h });
+}
+
 function labelSchicht() {
   const schicht = document.querySelector('#labels');
   const p = planProjekt();
@@ -168,50 +187,45 @@ function labelSchicht() {
     const basis = schicht.getBoundingClientRect();
     for (const el of schicht.children) {
       const r = el.getBoundingClientRect();
-      eintraege.push({ el, rang: labelRang(el), l: r.left - basis.left, r: r.right - basis.left, o: r.top - basis.top, u: r.bottom - basis.top });
+      eintraege.push({ el, klasse: '', text: '', x: 0, y: 0, rang: labelRang(el), sichtbar: false,
+        l: r.left - basis.left, r: r.right - basis.left, o: r.top - basis.top, u: r.bottom - basis.top });
     }
   }
 
-  const breite = canvas.clientWidth;
-  const hoehe = canvas.clientHeight;
-  const label = (punkt, klasse, text) => {
-    const q = project(punkt);
-    if (!(q[2] > 0)) return;
-    const x = q[0] * k;
-    const y = q[1] * k;
-    if (x < -LABEL_RAND || y < -LABEL_RAND || x > breite + LABEL_RAND || y > hoehe + LABEL_RAND) return;
-    const m = labelMass(schicht, klasse);
-    const w = textBreite(m, text);
-    const l = x + m.ax + m.bx * w;
-    const o = y + m.dy;
-    eintraege.push({ klasse, text, x, y, rang: m.rang, l, r: l + w, o, u: o + m.h });
-  };
-
+  const ort = { schicht, k, breite: canvas.clientWidth, hoehe: canvas.clientHeight, eintraege };
+  const linien = p.leitungen;
   if (ans.schrift) {
-    p.leitungen.forEach((line, i) => {
-      for (const a of labelAnker(line).revi) {
-        label(a.p, i === selIndex ? 'revi' : 'revi fern', 'Revisionsöffnung' + (i === selIndex ? ' ' + meterText(a.station) : ''));
+    for (let i = 0; i < linien.length; i++) {
+      for (const a of labelAnker(linien[i]).revi) {
+        if (i === selIndex) labelEintragen(ort, a.p, 'revi', a.selText);
+        else labelEintragen(ort, a.p, 'revi fern', 'Revisionsöffnung');
       }
-    });
-    p.leitungen.forEach((line, i) => {
-      const a = labelAnker(line);
-      label(a.name, i === selIndex ? 'sel' : '', a.nameText);
-    });
+    }
+    for (let i = 0; i < linien.length; i++) {
+      const a = labelAnker(linien[i]);
+      labelEintragen(ort, a.name, i === selIndex ? 'sel' : '', a.nameText);
+    }
   }
-  const gewaehlt = p.leitungen[selIndex];
+  const gewaehlt = linien[selIndex];
   if (gewaehlt) {
     const L = stationsEnde(gewaehlt);
-    label(pointAt(gewaehlt, 0), 'w ende', 'Start 0 m');
-    label(pointAt(gewaehlt, L), 'w ende', 'Ende ' + meterText(L));
+    labelEintragen(ort, pointAt(gewaehlt, 0), 'w ende', 'Start 0 m');
+    labelEintragen(ort, pointAt(gewaehlt, L), 'w ende', 'Ende ' + meterText(L));
   }
   for (const s of Array.isArray(p.schaechte) ? p.schaechte : []) {
-    if (s && Array.isArray(s.mitte)) label(s.mitte, 'schacht', 'Schacht ' + (s.name ?? ''));
-  }
-  p.leitungen.forEach((line, i) => {
-    for (const w of labelAnker(line).wechsel) {
-      label(w.p, 'w ' + (w.frage ? 'frage' : 'ok') + (i === selIndex ? '' : ' fern'), w.text);
+    if (!s || !Array.isArray(s.mitte)) continue;
+    let text = schachtTexte.get(s);
+    if (text === undefined) {
+      text = 'Schacht ' + (s.name ?? '');
+      schachtTexte.set(s, text);
     }
-  });
+    labelEintragen(ort, s.mitte, 'schacht', text);
+  }
+  for (let i = 0; i < linien.length; i++) {
+    for (const w of labelAnker(linien[i]).wechsel) {
+      labelEintragen(ort, w.p, 'w ' + (w.frage ? 'frage' : 'ok') + (i === selIndex ? '' : ' fern'), w.text);
+    }
+  }
 
   labelsAusduennen(eintraege);
   let html = '';
@@ -223,7 +237,7 @@ function labelSchicht() {
     }
   }
   schicht.insertAdjacentHTML('beforeend', html);
-  labelListe = eintraege.filter((e) => !e.el).map(({ klasse, text, x, y, sichtbar, l, r, o, u }) => ({ klasse, text, x, y, sichtbar, box: { l, r, o, u } }));
+  labelListe = eintraege.filter((e) => !e.el);
   if (typeof massnLabels === 'function') massnLabels(k);
   if (typeof schadenBilder === 'function') schadenBilder(k);
 }

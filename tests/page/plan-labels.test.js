@@ -111,8 +111,8 @@ test('overlapping labels are thinned by rank; rank 0 always stays', async () => 
     let max = 0;
     for (const e of labelListe.filter((x) => x.sichtbar)) {
       const r = spans.find((x) => x.textContent === e.text).getBoundingClientRect();
-      max = Math.max(max, Math.abs(r.left - basis.left - e.box.l), Math.abs(r.right - basis.left - e.box.r),
-        Math.abs(r.top - basis.top - e.box.o), Math.abs(r.bottom - basis.top - e.box.u));
+      max = Math.max(max, Math.abs(r.left - basis.left - e.l), Math.abs(r.right - basis.left - e.r),
+        Math.abs(r.top - basis.top - e.o), Math.abs(r.bottom - basis.top - e.u));
     }
     return max;
   });

@@ -86,6 +86,8 @@ async function miss(page, cdp, n, code, vorher) {
     });
     const bestand = await miss(page, cdp, 7, (n) => window.__wiederhole(buildMesh, n), () => { ANS.schrift = true; ANS.modus = 'bestand'; });
     const eckenBestand = await page.evaluate(() => vertCount);
+    // The same without handing the array to WebGL: what the page itself spends.
+    const ohneUpload = await miss(page, cdp, 7, (n) => { const g = gl; gl = null; const t = window.__wiederhole(buildMesh, n); gl = g; return t; });
     const schaden = await miss(page, cdp, 5, (n) => window.__wiederhole(buildMesh, n), () => { ANS.modus = 'schaden'; });
     const eckenSchaden = await page.evaluate(() => vertCount);
     await page.evaluate(() => { ANS.modus = 'bestand'; buildMesh(); draw(); });
@@ -98,7 +100,8 @@ async function miss(page, cdp, n, code, vorher) {
     const zeile = (name, m, ziel, mehr) => console.log(`${name.padEnd(26)} CPU ${m.cpu.toFixed(1).padStart(7)} ms, Wandzeit ${m.wand.toFixed(1).padStart(7)} ms${mehr}` +
       (ziel ? ` · Ziel ${ziel} ms · Verhältnis (CPU) ${(m.cpu / ziel).toFixed(2)}` : ''));
     console.log(`Plan-Benchmark: ${p.leitungen.length} Leitungen, ${feststellungen} Feststellungen, ${p.schaechte.length} Schächte; Chromium headless (SwiftShader); Last ${os.loadavg()[0].toFixed(1)} auf ${os.cpus().length} Kernen`);
-    zeile('buildMesh (Bestand)', bestand, 150, `, ${eckenBestand} Eckpunkte`);
+    zeile('buildMesh (Bestand)', bestand, 150, `, ${eckenBestand} Eckpunkte, ${(eckenBestand * 36 / 1048576).toFixed(0)} MB`);
+    zeile('  davon ohne Hochladen', ohneUpload, 150, '');
     zeile('buildMesh (Schäden)', schaden, 150, `, ${eckenSchaden} Eckpunkte`);
     zeile('Beschriftungen je Frame', labels, 8, `, ${zahl.alle} Beschriftungen, ${zahl.sichtbar} sichtbar`);
     zeile('Beschriftungen, 1. Frame', erstes, 8, ' (alle Textbreiten neu gemessen)');

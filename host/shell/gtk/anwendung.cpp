@@ -157,7 +157,8 @@ std::vector<std::string> argumente_von(GApplicationCommandLine* zeile) {
 
 // The first launch creates the window and runs the setup step; its own arguments are read by
 // the reading service. Every later launch on the same session arrives here as well and hands
-// its files and links over to the window, like the desktop's "open" would.
+// its files and links over to the window, like the desktop's "open" would; if the window was
+// closed just before, it opens again instead of swallowing the hand-over.
 int bei_befehlszeile(GApplication* anwendung, GApplicationCommandLine* zeile, gpointer) {
     auto& laufzeit = *LAUFZEIT;
     if (!laufzeit.fenster_erzeugt) {
@@ -165,6 +166,7 @@ int bei_befehlszeile(GApplication* anwendung, GApplicationCommandLine* zeile, gp
         laufzeit.registrierung.einrichtung(laufzeit.fenster);
         return 0;
     }
+    if (!laufzeit.fenster.fenster_jetzt()) erzeuge_fenster(GTK_APPLICATION(anwendung));
     const char* ordner = g_application_command_line_get_cwd(zeile);
     const auto urls = uebergabe::als_urls(argumente_von(zeile), ordner ? ordner : "/");
     Fenster* fenster = laufzeit.fenster.fenster_jetzt() ? &laufzeit.fenster : nullptr;

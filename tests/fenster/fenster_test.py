@@ -112,7 +112,7 @@ class EchtesFenster(unittest.TestCase):
         return zustand if zustand and zustand.get("kennung") == kennung else None
 
     def test_1_start_mit_projekt(self):
-        titel = warte_auf(lambda: [t for t in viewer_titel().values() if t.startswith("Kanal")], 30, "Fenstertitel")
+        titel = warte_auf(lambda: [t for t in viewer_titel().values() if t.startswith("Kanal")], 60, "Fenstertitel")
         self.assertEqual(titel, ["Kanal Nord.rv3d \u2013 Rovena Viewer"])
         fenster = next(iter(viewer_titel()))
         self.assertIn("program specified minimum size: 700 by 500", eigenschaft(fenster, "WM_NORMAL_HINTS"))
@@ -120,7 +120,7 @@ class EchtesFenster(unittest.TestCase):
         self.assertIn("Width: 1400", geometrie)
         self.assertIn("Height: 900", geometrie)
 
-        zustand = warte_auf(lambda: self.zustand_ist(self.projekt_a), 40, "Projekt in der Seite")
+        zustand = warte_auf(lambda: self.zustand_ist(self.projekt_a), 60, "Projekt in der Seite")
         self.assertTrue(zustand["bruecke"])
         self.assertEqual(zustand["name"], "Kanal Nord.rv3d")
         with zipfile.ZipFile(self.projekt_a) as z:

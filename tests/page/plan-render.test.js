@@ -195,6 +195,20 @@ test('gestures: right button pans without a context menu, wheel zoom is held wit
   await page.close();
 });
 
+test('the fit may go beyond the zoom limit for a large site, the wheel brings it back within', async () => {
+  const page = await h.seiteMitProjekt(browser, dienst.adresse);
+  const gross = h.packe({ name: 'Großes Gebiet', leitungen: [h.gerade('West', 10), h.gerade('Ost', 10, { x0: 590, y: 300 })],
+    gebaeude: [[[0, -200, 0], [20, -200, 0]]] });
+  await h.oeffneDatei(page, gross);
+  const dist = await page.evaluate(() => cam.dist);
+  assert.ok(Math.abs(dist - Math.hypot(600, 500)) < 1e-6, 'lines and building outlines together: ' + dist);
+  await page.mouse.move(300, 300);
+  await page.mouse.wheel(0, -1);
+  await h.naechsterFrame(page);
+  assert.equal(await page.evaluate(() => cam.dist), 500);
+  await page.close();
+});
+
 test('two-finger pinch zooms and is held within its limits', async () => {
   const page = await h.seiteMitProjekt(browser, dienst.adresse);
   const r = await page.evaluate(() => {

@@ -229,9 +229,10 @@ class SpeicherDialog(unittest.TestCase):
         shutil.copy(DEMO, self.projekt)
         os.mkdir(os.path.join(self.ordner, "Downloads"))
         self.ergebnis = os.path.join(self.ordner, "ergebnis.json")
+        self.zustand = os.path.join(self.ordner, "zustand.json")
         umgebung = {k: v for k, v in os.environ.items() if k != "RV_TEST_SPEICHERN_ORDNER"}
         umgebung.update(RV_TEST_SKRIPT=os.path.join(HIER, "dialog_pruefung.js"), RV_TEST_ERGEBNIS=self.ergebnis,
-                        HOME=self.ordner)
+                        RV_TEST_ZUSTAND=self.zustand, HOME=self.ordner)
         umgebung.pop("USERPROFILE", None)
         self.protokoll = open(os.path.join(self.ordner, "viewer.log"), "w")
         self.viewer = subprocess.Popen([VIEWER, self.projekt], env=umgebung, cwd=self.ordner,
@@ -249,6 +250,9 @@ class SpeicherDialog(unittest.TestCase):
     def antworte_dialog(self, taste):
         dialog = warte_auf(lambda: fenster_mit_titel("Bericht speichern"), 60, "Speicherdialog")
         time.sleep(1.0)  # let the dialog finish loading its folder
+        # The open dialog freezes nothing: the page still answers the host.
+        vorher = os.stat(self.zustand).st_mtime_ns
+        warte_auf(lambda: os.stat(self.zustand).st_mtime_ns != vorher, 5, "Seite antwortet bei offenem Dialog")
         if os.environ.get("RV_TEST_DIALOGBILD"):
             subprocess.run(["import", "-window", "root", os.environ["RV_TEST_DIALOGBILD"]], check=True)
         # A key can get lost while the dialog is still settling (a completion popup takes the

@@ -282,5 +282,32 @@ class SpeicherDialog(unittest.TestCase):
         self.assertIsNone(self.viewer.poll())
 
 
+class StartOhneProjekt(unittest.TestCase):
+    """Started empty; a file handed over while the page is still loading ends up in the page."""
+
+    def test_uebergabe_waehrend_die_seite_laedt(self):
+        ordner = tempfile.mkdtemp(prefix="rv-leer-")
+        self.addCleanup(shutil.rmtree, ordner, True)
+        projekt = os.path.join(ordner, "Spät.rv3d")
+        shutil.copy(DEMO, projekt)
+        zustand = os.path.join(ordner, "zustand.json")
+        umgebung = dict(os.environ, RV_TEST_ZUSTAND=zustand, HOME=ordner)
+        viewer = subprocess.Popen([VIEWER], env=umgebung, cwd=ordner, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL)
+        self.addCleanup(viewer.wait, 10)
+        self.addCleanup(viewer.terminate)
+        warte_auf(lambda: list(viewer_titel().values()) == ["Rovena Viewer"], 60, "leeres Fenster")
+        zweiter = subprocess.run([VIEWER, projekt], env=umgebung, cwd="/", capture_output=True, text=True,
+                                 timeout=30)
+        self.assertEqual(zweiter.returncode, 0, zweiter.stderr)
+        titel = warte_auf(lambda: [t for t in viewer_titel().values() if t.startswith("Spät")], 15, "Titel")
+        self.assertEqual(titel, ["Spät.rv3d \u2013 Rovena Viewer"])
+
+        def offen():
+            z = lies_json(zustand)
+            return z if z and z.get("kennung") == projekt else None
+        self.assertEqual(warte_auf(offen, 60, "Projekt in der Seite")["name"], "Spät.rv3d")
+
+
 if __name__ == "__main__":
     unittest.main(verbosity=2)

@@ -77,9 +77,9 @@ async function miss(page, cdp, n, code, vorher) {
     const cdp = await browser.newBrowserCDPSession();
     // One function in the page: repeat an operation n times, yield the median wall time.
     await page.evaluate(() => {
-      window.__wiederhole = (f, n) => {
+      window.__wiederhole = (f, n, vorlauf) => {
         const t = [];
-        for (let i = 0; i < n; i++) { const t0 = performance.now(); f(); t.push(performance.now() - t0); }
+        for (let i = 0; i < n; i++) { if (vorlauf) vorlauf(); const t0 = performance.now(); f(); t.push(performance.now() - t0); }
         t.sort((a, b) => a - b);
         return t[Math.floor(n / 2)];
       };
@@ -92,6 +92,8 @@ async function miss(page, cdp, n, code, vorher) {
     const eckenSchaden = await page.evaluate(() => vertCount);
     await page.evaluate(() => { ANS.modus = 'bestand'; buildMesh(); draw(); });
     const labels = await miss(page, cdp, 40, (n) => window.__wiederhole(labelSchicht, n));
+    // Without laying out the spans of the run before (the browser does that once per frame).
+    const labelsJs = await miss(page, cdp, 40, (n) => window.__wiederhole(labelSchicht, n, () => document.body.getBoundingClientRect()));
     // The first frame after a rebuild also measures every label text once.
     const erstes = await miss(page, cdp, 3, (n) => window.__wiederhole(() => { LABEL_MASSE.forEach((m) => m.breiten.clear()); labelSchicht(); }, n));
     const zahl = await page.evaluate(() => ({ alle: labelListe.length, sichtbar: labelListe.filter((e) => e.sichtbar).length }));
@@ -104,6 +106,7 @@ async function miss(page, cdp, n, code, vorher) {
     zeile('  davon ohne Hochladen', ohneUpload, 150, '');
     zeile('buildMesh (Schäden)', schaden, 150, `, ${eckenSchaden} Eckpunkte`);
     zeile('Beschriftungen je Frame', labels, 8, `, ${zahl.alle} Beschriftungen, ${zahl.sichtbar} sichtbar`);
+    zeile('  davon ohne Layout', labelsJs, 8, ' (Wandzeit: nur das Skript)');
     zeile('Beschriftungen, 1. Frame', erstes, 8, ' (alle Textbreiten neu gemessen)');
     zeile('ganzer Frame (draw)', frame, 0, '');
   } finally {

@@ -291,6 +291,31 @@ TEST(DokumentKopiere, SchreibfehlerHinterlaesstNichts) {
     EXPECT_EQ(lies(ziel), "bleibt");
 }
 
+// The project file is cut short after it was opened: the copy fails mid-way with the reader's
+// text and takes its half-written temporary file with it. A rename that fails keeps the copy.
+TEST(DokumentKopiere, LesefehlerUndUmbenennfehler) {
+    auto& f = fixture();
+    const fs::path kurz = f.ordner / "kurz.rv3d";
+    fs::copy_file(f.projekt, kurz, fs::copy_options::overwrite_existing);
+    oeffne(kurz);
+    ASSERT_TRUE(lesedienst::wahl() && lesedienst::wahl()->ergebnis);
+    fs::resize_file(kurz, fs::file_size(kurz) - 4 * 1024 * 1024);
+
+    const fs::path ordner = f.ordner / "lesefehler";
+    fs::create_directories(ordner);
+    auto ergebnis = dokument::kopiere("video/gross.mp4", ordner / "Film.mp4");
+    ASSERT_FALSE(ergebnis);
+    EXPECT_EQ(ergebnis.error(), "Datei ist abgeschnitten (Download unvollständig?)");
+    EXPECT_TRUE(dateien_in(ordner).empty());
+
+    oeffne(f.projekt);
+    fs::create_directories(ordner / "Bericht.pdf" / "belegt");
+    ergebnis = dokument::kopiere("doc/bericht.pdf", ordner / "Bericht.pdf");
+    ASSERT_FALSE(ergebnis);
+    EXPECT_EQ(ergebnis.error(), "Umbenennen fehlgeschlagen: Is a directory (Fehler 21)");
+    EXPECT_EQ(lies(ordner / "Bericht.rv-teil"), f.eintraege["doc/bericht.pdf"]);
+}
+
 namespace {
 
 // Runs the command to its answer; the copy runs on a real thread.

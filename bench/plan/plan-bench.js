@@ -91,9 +91,14 @@ async function miss(page, cdp, n, code, vorher) {
     const schaden = await miss(page, cdp, 5, (n) => window.__wiederhole(buildMesh, n), () => { ANS.modus = 'schaden'; });
     const eckenSchaden = await page.evaluate(() => vertCount);
     await page.evaluate(() => { ANS.modus = 'bestand'; buildMesh(); draw(); });
-    const labels = await miss(page, cdp, 40, (n) => window.__wiederhole(labelSchicht, n));
-    // Without laying out the spans of the run before (the browser does that once per frame).
-    const labelsJs = await miss(page, cdp, 40, (n) => window.__wiederhole(labelSchicht, n, () => document.body.getBoundingClientRect()));
+    const labels = await miss(page, cdp, 40, (n) => window.__wiederhole(() => { labelSchicht(); document.body.getBoundingClientRect(); }, n));
+    // While the camera turns every label moves: the layer as built and laid out per frame.
+    const labelsBewegt = await miss(page, cdp, 40, (n) => window.__wiederhole(() => {
+      cam.yaw += 0.003;
+      M = mm(persp(0.8, canvas.width / canvas.height, 0.05, 2000), look(augePunkt(), cam.target, [0, 0, 1]));
+      labelSchicht();
+      document.body.getBoundingClientRect();
+    }, n));
     // The first frame after a rebuild also measures every label text once.
     const erstes = await miss(page, cdp, 3, (n) => window.__wiederhole(() => { LABEL_MASSE.forEach((m) => m.breiten.clear()); labelSchicht(); }, n));
     const zahl = await page.evaluate(() => ({ alle: labelListe.length, sichtbar: labelListe.filter((e) => e.sichtbar).length }));
@@ -106,7 +111,7 @@ async function miss(page, cdp, n, code, vorher) {
     zeile('  davon ohne Hochladen', ohneUpload, 150, '');
     zeile('buildMesh (Schäden)', schaden, 150, `, ${eckenSchaden} Eckpunkte`);
     zeile('Beschriftungen je Frame', labels, 8, `, ${zahl.alle} Beschriftungen, ${zahl.sichtbar} sichtbar`);
-    zeile('  davon ohne Layout', labelsJs, 8, ' (Wandzeit: nur das Skript)');
+    zeile('  Kamera dreht sich', labelsBewegt, 8, ' (mit Layout der Beschriftungen)');
     zeile('Beschriftungen, 1. Frame', erstes, 8, ' (alle Textbreiten neu gemessen)');
     zeile('ganzer Frame (draw)', frame, 0, '');
   } finally {

@@ -169,6 +169,26 @@ function labelEintragen(ort, punkt, klasse, text) {
   ort.eintraege.push({ el: null, klasse, text, x, y, rang: m.rang, sichtbar: false, l, r: l + w, o, u: o + m.h });
 }
 
+// The plan's label spans are kept from frame to frame and only changed where their class,
+// text or place changed: creating and laying out thousands of new spans per frame is what
+// made moving the camera over a large site slow.
+const labelSpans = [];
+
+function labelSpan(schicht, i, e) {
+  let el = labelSpans[i];
+  if (!el) {
+    el = document.createElement('span');
+    schicht.appendChild(el);
+    labelSpans.push(el);
+  }
+  if (el.className !== e.klasse) el.className = e.klasse;
+  if (el.textContent !== e.text) el.textContent = e.text;
+  const links = e.x.toFixed(1) + 'px';
+  const oben = e.y.toFixed(1) + 'px';
+  if (el.style.left !== links) el.style.left = links;
+  if (el.style.top !== oben) el.style.top = oben;
+}
+
 function labelSchicht() {
   const schicht = document.querySelector('#labels');
   const p = planProjekt();
@@ -178,14 +198,17 @@ function labelSchicht() {
   const selIndex = typeof sel === 'number' ? sel : 0;
   const eintraege = [];
 
-  // The modules' labels come as markup; they are few and measured in place.
+  // The modules' labels come as markup; they are few and measured in place, in front of
+  // the plan's own spans.
   let modulHtml = '';
   if (typeof umgebungLabels === 'function') modulHtml += umgebungLabels(k) || '';
   if (typeof geschossLabels === 'function') modulHtml += geschossLabels(k) || '';
-  schicht.innerHTML = modulHtml;
+  for (const el of Array.from(schicht.children)) if (!labelSpans.includes(el)) el.remove();
   if (modulHtml) {
+    schicht.insertAdjacentHTML('afterbegin', modulHtml);
     const basis = schicht.getBoundingClientRect();
     for (const el of schicht.children) {
+      if (labelSpans.includes(el)) break;
       const r = el.getBoundingClientRect();
       eintraege.push({ el, klasse: '', text: '', x: 0, y: 0, rang: labelRang(el), sichtbar: false,
         l: r.left - basis.left, r: r.right - basis.left, o: r.top - basis.top, u: r.bottom - basis.top });
@@ -228,15 +251,12 @@ function labelSchicht() {
   }
 
   labelsAusduennen(eintraege);
-  let html = '';
+  let n = 0;
   for (const e of eintraege) {
-    if (e.el) {
-      e.el.style.visibility = e.sichtbar ? '' : 'hidden';
-    } else if (e.sichtbar) {
-      html += '<span class="' + e.klasse + '" style="left:' + e.x.toFixed(1) + 'px;top:' + e.y.toFixed(1) + 'px">' + esc(e.text) + '</span>';
-    }
+    if (e.el) e.el.style.visibility = e.sichtbar ? '' : 'hidden';
+    else if (e.sichtbar) labelSpan(schicht, n++, e);
   }
-  schicht.insertAdjacentHTML('beforeend', html);
+  for (const el of labelSpans.splice(n)) el.remove();
   labelListe = eintraege.filter((e) => !e.el);
   if (typeof massnLabels === 'function') massnLabels(k);
   if (typeof schadenBilder === 'function') schadenBilder(k);

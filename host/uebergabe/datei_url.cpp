@@ -2,37 +2,13 @@
 
 #include <cctype>
 
+#include "format/prozent.hpp"
 #include "format/utf8.hpp"
 #include "uebergabe/url_schema.hpp"
 
 namespace uebergabe {
 
 namespace {
-
-int hexwert(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// %XX sequences become bytes; a "%" without two hex digits stays as it is.
-std::string prozent_dekodiert(std::string_view text) {
-    std::string bytes;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            const int hoch = hexwert(text[i + 1]);
-            const int tief = hexwert(text[i + 2]);
-            if (hoch >= 0 && tief >= 0) {
-                bytes += static_cast<char>(hoch * 16 + tief);
-                i += 2;
-                continue;
-            }
-        }
-        bytes += text[i];
-    }
-    return bytes;
-}
 
 bool gleich_ohne_gross(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -60,7 +36,7 @@ std::optional<std::string> pfad_aus_datei_url(std::string_view url) {
         rest.remove_prefix(ende);
     }
     if (!rest.starts_with('/')) return std::nullopt;
-    std::string pfad = prozent_dekodiert(rest);
+    std::string pfad = rvformat::prozent_dekodiert(rest);
     if (pfad.find('\0') != std::string::npos) return std::nullopt;
     return pfad;
 }

@@ -2,24 +2,14 @@
 // folders, the headless serve mode on a free loopback port, a loopback relay that stands
 // in for the shell's data address, and Debian's Chromium through playwright-core.
 'use strict';
-const { chromium } = require('playwright-core');
-const { spawn, execFileSync } = require('node:child_process');
+const { execFileSync } = require('node:child_process');
 const crypto = require('node:crypto');
 const fs = require('node:fs');
 const http = require('node:http');
 const os = require('node:os');
 const path = require('node:path');
 
-const BUILD = process.env.RV_BUILD || path.join(__dirname, '..', '..', 'build');
-
-function starteBrowser() {
-  return chromium.launch({
-    executablePath: '/usr/bin/chromium', headless: true,
-    args: ['--headless=new', '--no-sandbox', '--enable-unsafe-swiftshader', '--disable-quic',
-      '--no-first-run', '--disable-background-networking', '--disable-component-update',
-      '--disable-sync'],
-  });
-}
+const { BUILD, starteBrowser, starteDienst } = require('./gemeinsam');
 
 const tmpWurzel = fs.mkdtempSync(path.join(os.tmpdir(), 'rv-kern-'));
 process.on('exit', () => fs.rmSync(tmpWurzel, { recursive: true, force: true }));
@@ -90,23 +80,6 @@ function demoProjekt() {
 
 function sha256(buf) {
   return crypto.createHash('sha256').update(buf).digest('hex');
-}
-
-// Starts rovena-dienst for a project; its first output line is its address.
-function starteDienst(rv3d) {
-  return new Promise((resolve, reject) => {
-    const p = spawn(path.join(BUILD, 'rovena-dienst'), ['--port', '0', rv3d], { stdio: ['ignore', 'pipe', 'pipe'] });
-    let puffer = '';
-    let fehler = '';
-    p.stderr.on('data', (d) => { fehler += d; });
-    p.stdout.on('data', (d) => {
-      puffer += d;
-      if (puffer.includes('\n')) {
-        resolve({ adresse: puffer.split('\n')[0].trim().replace(/\/?$/, '/'), stop: () => p.kill() });
-      }
-    });
-    p.on('exit', (code) => reject(new Error('rovena-dienst endete mit ' + code + ': ' + fehler)));
-  });
 }
 
 // A loopback relay in front of one rovena-dienst at a time. The page is loaded through it

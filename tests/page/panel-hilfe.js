@@ -2,13 +2,12 @@
 // Shared pieces of the side-panel page tests: real projects packed with rv3d-packen, served by
 // rovena-dienst on 127.0.0.1, opened in headless Debian Chromium.
 
-const { chromium } = require('playwright-core');
-const { spawn, execFileSync } = require('node:child_process');
+const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 
-const BUILD = process.env.RV_BUILD || path.join(__dirname, '..', '..', 'build');
+const { BUILD, starteBrowser, starteDienst } = require('./gemeinsam');
 
 function neuerOrdner(name) {
   return fs.mkdtempSync(path.join(os.tmpdir(), 'rv-' + name + '-'));
@@ -39,28 +38,13 @@ function packe(ordner, projekt, ziel) {
 }
 
 // rovena-dienst on a random port; its first output line names its address.
-function dienst(projektDatei) {
-  return new Promise((resolve, reject) => {
-    const p = spawn(path.join(BUILD, 'rovena-dienst'), ['--port', '0', projektDatei], { stdio: ['ignore', 'pipe', 'pipe'] });
-    let puffer = '';
-    let fehler = '';
-    p.stderr.on('data', (d) => { fehler += d; });
-    p.on('exit', (code) => reject(new Error('rovena-dienst endete (' + code + '): ' + fehler)));
-    p.stdout.on('data', (d) => {
-      puffer += d;
-      const m = /(http:\/\/127\.0\.0\.1:\d+)\/?/.exec(puffer);
-      if (m) resolve({ url: m[1] + '/', stop: () => p.kill() });
-    });
-  });
+async function dienst(projektDatei) {
+  const d = await starteDienst(projektDatei);
+  return { url: d.adresse, stop: d.stop };
 }
 
-async function browser() {
-  return chromium.launch({
-    executablePath: '/usr/bin/chromium', headless: true,
-    args: ['--headless=new', '--no-sandbox', '--enable-unsafe-swiftshader', '--disable-quic',
-      '--no-first-run', '--disable-background-networking', '--disable-component-update',
-      '--disable-sync', '--autoplay-policy=no-user-gesture-required'],
-  });
+function browser() {
+  return starteBrowser(['--autoplay-policy=no-user-gesture-required']);
 }
 
 // A new page that collects page errors; the test fails on any of them.

@@ -1,22 +1,12 @@
 // Shared set-up of the plan's page tests: small projects packed with rv3d-packen, the headless
 // serve mode on a free loopback port, and Debian's Chromium through playwright-core.
 'use strict';
-const { chromium } = require('playwright-core');
-const { spawn, execFileSync } = require('node:child_process');
+const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 
-const BUILD = process.env.RV_BUILD || path.join(__dirname, '..', '..', 'build');
-
-function starteBrowser() {
-  return chromium.launch({
-    executablePath: '/usr/bin/chromium', headless: true,
-    args: ['--headless=new', '--no-sandbox', '--enable-unsafe-swiftshader', '--disable-quic',
-      '--no-first-run', '--disable-background-networking', '--disable-component-update',
-      '--disable-sync'],
-  });
-}
+const { BUILD, starteBrowser, starteDienst } = require('./gemeinsam');
 
 let ordnerZaehler = 0;
 const tmpWurzel = fs.mkdtempSync(path.join(os.tmpdir(), 'rv-plan-'));
@@ -30,22 +20,6 @@ function packe(projekt, name = 'projekt') {
   const ziel = path.join(tmpWurzel, name + '-' + ordnerZaehler + '.rv3d');
   execFileSync(path.join(BUILD, 'rv3d-packen'), [ordner, ziel], { stdio: 'pipe' });
   return ziel;
-}
-
-// Starts rovena-dienst for a project; its first output line is its address.
-function starteDienst(rv3d) {
-  return new Promise((resolve, reject) => {
-    const p = spawn(path.join(BUILD, 'rovena-dienst'), ['--port', '0', rv3d], { stdio: ['ignore', 'pipe', 'pipe'] });
-    let puffer = '';
-    let fehler = '';
-    p.stderr.on('data', (d) => { fehler += d; });
-    p.stdout.on('data', (d) => {
-      puffer += d;
-      const zeile = puffer.split('\n')[0];
-      if (puffer.includes('\n')) resolve({ adresse: zeile.trim().replace(/\/?$/, '/'), stop: () => p.kill() });
-    });
-    p.on('exit', (code) => reject(new Error('rovena-dienst endete mit ' + code + ': ' + fehler)));
-  });
 }
 
 function zahlDerZeilen(page, anfang) {

@@ -53,16 +53,13 @@ test('before any project the camera moves, the canvas stays empty and a tap sele
   await page.goto(dienst.adresse);
   await page.waitForFunction(() => window.__rv && typeof cam === 'object');
   const vorher = await page.evaluate(() => ({ ...cam }));
-  // The drop zone lies over the empty stage, so the events go to the canvas directly here.
-  await page.evaluate(() => {
-    const ev = (typ, x, y, buttons) => canvas.dispatchEvent(new PointerEvent(typ, { pointerId: 1, clientX: x, clientY: y, buttons, bubbles: true }));
-    ev('pointerdown', 200, 200, 1);
-    for (let i = 1; i <= 4; i++) ev('pointermove', 200 + 15 * i, 200 + 7.5 * i, 1);
-    ev('pointerup', 260, 230, 0);
-    ev('pointerdown', 300, 300, 1);
-    ev('pointerup', 300, 300, 0);
-    canvas.dispatchEvent(new WheelEvent('wheel', { deltaY: 300, bubbles: true, cancelable: true }));
-  });
+  // Real pointer input on the empty stage: the drop zone over it must let gestures through.
+  await page.mouse.move(200, 200);
+  await page.mouse.down();
+  for (let i = 1; i <= 4; i++) await page.mouse.move(200 + 15 * i, 200 + 7.5 * i);
+  await page.mouse.up();
+  await page.mouse.click(300, 300);
+  await page.mouse.wheel(0, 300);
   await h.naechsterFrame(page);
   const r = await page.evaluate(() => {
     draw();

@@ -213,8 +213,9 @@ test('range reads answered short are completed; an empty answer fails', async ()
     return { laenge: buf.byteLength, sha: await sha256hex(buf) };
   });
   assert.deepEqual(ergebnis, { laenge: gross.length - 1000, sha: h.sha256(gross.subarray(1000)) });
-  // the endpoint gives at most 32 MiB per answer; the rest is asked for afterwards
-  assert.deepEqual(r.bereiche, [
+  // the endpoint gives at most 32 MiB per answer; the rest is asked for afterwards (the
+  // selected line's video element reads its own ranges meanwhile: not counted here)
+  assert.deepEqual(r.bereiche.filter((b) => b.startsWith('/rv/e/gross.bin ')), [
     '/rv/e/gross.bin bytes=1000-35651706',
     '/rv/e/gross.bin bytes=33555432-35651706',
   ]);

@@ -92,7 +92,7 @@ std::string zentralerKopf(const Kopf& k) {
     }
     bool z64 = zentralZip64(k) || brauchtLokalZip64(k);
     std::string s;
-    signatur(s, SIG_ZENTRAL, k.signaturKaputt);
+    signatur(s, SIG_VERZEICHNIS, k.signaturKaputt);
     u16(s, static_cast<std::uint16_t>((3 << 8) | (z64 ? 45 : 20)));  // made on Unix
     u16(s, z64 ? 45 : 20);
     u16(s, flags(k));
@@ -131,7 +131,7 @@ std::string zip64Ende(std::uint64_t anzahl, std::uint64_t groesse, std::uint64_t
 
 std::string zip64Locator(std::uint64_t offsetZip64Ende) {
     std::string s;
-    u32(s, SIG_ZIP64_LOCATOR);
+    u32(s, SIG_ZIP64_ORTUNG);
     u32(s, 0);
     u64(s, offsetZip64Ende);
     u32(s, 1);

@@ -5,16 +5,19 @@
 #include <string>
 #include <string_view>
 
+#include "format/layout.hpp"
+
 namespace rv3d {
 
 inline constexpr std::uint32_t VOLL32 = 0xFFFFFFFFu;
 inline constexpr std::uint16_t VOLL16 = 0xFFFFu;
 
-inline constexpr std::uint32_t SIG_LOKAL = 0x04034b50;
-inline constexpr std::uint32_t SIG_ZENTRAL = 0x02014b50;
-inline constexpr std::uint32_t SIG_ENDE = 0x06054b50;
-inline constexpr std::uint32_t SIG_ZIP64_ENDE = 0x06064b50;
-inline constexpr std::uint32_t SIG_ZIP64_LOCATOR = 0x07064b50;
+// The record signatures are the reader's: one definition of the layout for both sides.
+using rvformat::SIG_ENDE;
+using rvformat::SIG_LOKAL;
+using rvformat::SIG_VERZEICHNIS;
+using rvformat::SIG_ZIP64_ENDE;
+using rvformat::SIG_ZIP64_ORTUNG;
 
 // Header ID of the padding block that --extra-abweichend puts into a local header only.
 inline constexpr std::uint16_t FUELL_ID = 0x5652;

@@ -1,6 +1,6 @@
 // P1: indexing a container of 100,000 entries, against libzip on the same file (zip_open and
 // zip_stat_index of every entry), and the bytes the index reads against what it needs:
-// the tail, the central directory and 30 bytes per local header.
+// the tail, the central directory and 30 bytes per local header (these in batches).
 #include <zip.h>
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include "format/verzeichnis.hpp"
 #include "lesedienst/lies_bereich.hpp"
 #include "lesedienst/oeffne.hpp"
+#include "lesedienst/sammellesen.hpp"
 
 namespace {
 
@@ -80,7 +81,14 @@ int main(int argc, char** argv) {
         ++lesungen;
         return lesedienst::lies_bereich_in(quelle, offset, ziel);
     };
-    const auto v = rvformat::lies_verzeichnis(zaehlend, static_cast<std::uint64_t>(st.st_size), true);
+    // the local headers as the host reads them: in batches
+    const rvformat::Sammelleser sammler = lesedienst::sammelleser_von(quelle);
+    const rvformat::Sammelleser zaehlender_sammler = [&](std::span<rvformat::Lesung> stuecke) {
+        for (const auto& s : stuecke) gelesen += s.ziel.size();
+        lesungen += stuecke.size();
+        sammler(stuecke);
+    };
+    const auto v = rvformat::lies_verzeichnis(zaehlend, static_cast<std::uint64_t>(st.st_size), zaehlender_sammler);
     if (!v) return 1;
     // what is needed: tail window, directory (its size from the end record), 30 per entry
     std::uint64_t verzeichnis = 0;
@@ -109,6 +117,9 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(schwanz), static_cast<unsigned long long>(zip64),
                 static_cast<unsigned long long>(verzeichnis),
                 v->eintraege.size(), static_cast<unsigned long long>(soll));
+    std::vector<std::byte> probe(1);
+    std::vector<rvformat::Lesung> eine = {{0, probe, std::nullopt}};
+    std::printf("  lokale Köpfe in Stapeln über io_uring: %s\n", lesedienst::lies_im_ring(fd, eine).empty() ? "nein (Einzellesungen)" : "ja");
     std::printf("  Verhältnis gelesen/Soll = %.4f (Ziel 1.0000)\n", static_cast<double>(gelesen) / static_cast<double>(soll));
     return 0;
 }

@@ -18,6 +18,21 @@ namespace rvformat {
 // reader's own error text (handed on unchanged). Must cope with any offset, also past the end.
 using Leser = std::function<std::expected<void, std::string>(std::uint64_t offset, std::span<std::byte> ziel)>;
 
+// One small piece of many read at once: `ziel` is filled from `offset` on, or `fehler` holds
+// the reader's text.
+struct Lesung {
+    std::uint64_t offset = 0;
+    std::span<std::byte> ziel;
+    std::optional<std::string> fehler;
+};
+
+// Reads all the pieces it is given, in whatever order suits the source; a failure of one
+// piece lands in that piece and does not stop the others.
+using Sammelleser = std::function<void(std::span<Lesung> lesungen)>;
+
+// The pieces one after another through an ordinary reader.
+Sammelleser einzeln(Leser lies);
+
 struct Verzeichniseintrag {
     std::string name;                     // UTF-8, invalid sequences replaced
     std::uint64_t kopf = 0;               // position of the local file header
@@ -37,9 +52,20 @@ struct Verzeichnis {
 std::expected<Verzeichnis, std::string> lies_verzeichnis(const Leser& lies, std::uint64_t groesse,
                                                          bool lokale_koepfe_lesen);
 
+// The same with the local headers read through `koepfe`, many at a time. The refusal is the
+// one a walk entry by entry would meet first: an earlier entry's damaged header comes before
+// a later entry's compression or a broken directory after it.
+std::expected<Verzeichnis, std::string> lies_verzeichnis(const Leser& lies, std::uint64_t groesse,
+                                                         const Sammelleser& koepfe);
+
 // Reads the local header at `kopf` and returns where the entry's data begins, checking that
 // `eintrag_groesse` bytes from there still lie within a container of `container_groesse`.
 std::expected<std::uint64_t, std::string> datenbeginn(const Leser& lies, std::string_view name, std::uint64_t kopf,
                                                       std::uint64_t eintrag_groesse, std::uint64_t container_groesse);
+
+// The same from the 30 bytes of the local header, already read.
+std::expected<std::uint64_t, std::string> datenbeginn_aus(std::span<const std::byte> lokalkopf, std::string_view name,
+                                                          std::uint64_t kopf, std::uint64_t eintrag_groesse,
+                                                          std::uint64_t container_groesse);
 
 }  // namespace rvformat

@@ -4,18 +4,23 @@
 
 #include "format/verzeichnis.hpp"
 #include "lesedienst/lies_bereich.hpp"
+#include "lesedienst/sammellesen.hpp"
 
 namespace lesedienst {
 namespace {
 
 // Local headers cost one small read each on a local file; elsewhere they wait for first use.
-bool liest_koepfe_sofort(const Datenquelle& quelle) { return std::holds_alternative<Datei>(quelle); }
+std::expected<rvformat::Verzeichnis, std::string> verzeichnis_von(const Datenquelle& quelle, std::uint64_t groesse) {
+    if (std::holds_alternative<Datei>(quelle))
+        return rvformat::lies_verzeichnis(leser_von(quelle), groesse, sammelleser_von(quelle));
+    return rvformat::lies_verzeichnis(leser_von(quelle), groesse, false);
+}
 
 }  // namespace
 
 std::expected<Projekt, std::string> lies_inhaltsverzeichnis(Datenquelle quelle, std::uint64_t groesse,
                                                             std::string name) {
-    auto verzeichnis = rvformat::lies_verzeichnis(leser_von(quelle), groesse, liest_koepfe_sofort(quelle));
+    auto verzeichnis = verzeichnis_von(quelle, groesse);
     if (!verzeichnis) return std::unexpected(verzeichnis.error());
 
     Projekt projekt{std::move(name), std::move(quelle), groesse, {}, verzeichnis->zip64};

@@ -2,6 +2,8 @@
 // Integrity check of a project with a 1 GiB entry in app mode (rovena-dienst + Chromium)
 // against sha256sum of the same bytes. Prints the throughput ratio (goal >= 0.6) and the
 // page's peak JS heap and array buffer memory during the check (goal: one block plus little).
+// It also measures the check's two steps alone (reading the blocks, digesting them), whose
+// sum bounds a check that reads and hashes one block after the other.
 //
 //   RV_BUILD=build node bench/page/pruefung-1gib.js [--echt]
 //
@@ -62,6 +64,24 @@ async function main() {
   const seite = Number(process.hrtime.bigint() - t) / 1e9;
   messen = false;
   await messung;
+
+  // The check reads a block, then hashes it, then reads the next: its bound is set by the
+  // two steps measured alone, in the same page.
+  const teile = await page.evaluate(async ({ groesse }) => {
+    const BS = 8 * 1048576;
+    let puffer = new Uint8Array(BS);
+    let t0 = performance.now();
+    for (let a = 0; a < groesse; a += BS) puffer = await RV.range('gross.bin', a, Math.min(groesse, a + BS), puffer);
+    const lesen = (performance.now() - t0) / 1000;
+    t0 = performance.now();
+    for (let a = 0; a < groesse; a += BS) await sha256hex(puffer);
+    const hashen = (performance.now() - t0) / 1000;
+    t0 = performance.now();
+    const klein = puffer.subarray(0, 65536);
+    for (let i = 0; i < 1024; i++) await sha256hex(klein);
+    const klein_s = (performance.now() - t0) / 1000;
+    return { lesen, hashen, klein: 64 / klein_s };
+  }, { groesse: e.groesse });
   await browser.close();
   dienst.stop();
 
@@ -71,6 +91,11 @@ async function main() {
   console.log(`curl, 8-MiB-Bereiche über den Lesedienst: ${curl.toFixed(2)} s  (${mbs(curl)})`);
   console.log(`Seite (App-Modus): ${seite.toFixed(2)} s  (${mbs(seite)})`);
   console.log(`Verhältnis Durchsatz Seite/sha256sum: ${(anker / seite).toFixed(2)}  (Ziel >= 0,6)`);
+  console.log(`  davon allein: Lesen der Blöcke ${teile.lesen.toFixed(2)} s (${mbs(teile.lesen)}), `
+    + `crypto.subtle.digest je 8 MiB ${teile.hashen.toFixed(2)} s (${mbs(teile.hashen)}; je 64 KiB ${teile.klein.toFixed(0)} MB/s)`);
+  const grenze = teile.lesen + teile.hashen;
+  console.log(`  Obergrenze beim Lesen und Hashen nacheinander: ${grenze.toFixed(2)} s (${mbs(grenze)}), `
+    + `Verhältnis zu sha256sum höchstens ${(anker / grenze).toFixed(2)}`);
   console.log(`Spitze JS-Heap: ${(spitzeHeap / 1048576).toFixed(1)} MiB, Spitze ArrayBuffer-Speicher: `
     + (spitzePuffer ? (spitzePuffer / 1048576).toFixed(1) + ' MiB' : 'nicht gemeldet') + '  (Ziel: ein Block = 8 MiB plus wenig)');
 }

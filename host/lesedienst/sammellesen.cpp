@@ -15,9 +15,9 @@ constexpr unsigned RINGTIEFE = 256;
 
 class Ring {
 public:
-    Ring() { bereit_ = io_uring_queue_init(RINGTIEFE, &ring_, 0) == 0; }
+    Ring() { offen_ = bereit_ = io_uring_queue_init(RINGTIEFE, &ring_, 0) == 0; }
     ~Ring() {
-        if (bereit_) io_uring_queue_exit(&ring_);
+        if (offen_) io_uring_queue_exit(&ring_);
     }
     Ring(const Ring&) = delete;
     Ring& operator=(const Ring&) = delete;
@@ -62,7 +62,8 @@ public:
 
 private:
     io_uring ring_{};
-    bool bereit_ = false;
+    bool offen_ = false;   // set up, to be closed
+    bool bereit_ = false;  // set up and still to be used
 };
 
 }  // namespace

@@ -9,7 +9,8 @@
 namespace lesedienst {
 namespace {
 
-// Local headers cost one small read each on a local file; elsewhere they wait for first use.
+// On a local file the local headers are read at open, in batches; elsewhere each waits for
+// its entry's first use, since there every read is a round trip.
 std::expected<rvformat::Verzeichnis, std::string> verzeichnis_von(const Datenquelle& quelle, std::uint64_t groesse) {
     if (std::holds_alternative<Datei>(quelle))
         return rvformat::lies_verzeichnis(leser_von(quelle), groesse, sammelleser_von(quelle));

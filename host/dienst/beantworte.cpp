@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "dienst/http_antwort.hpp"
+#include "http/fehlerantwort.hpp"
 #include "dienst/seite.hpp"
 
 namespace dienst {
@@ -35,25 +35,26 @@ bool herkunft_erlaubt(const std::string* herkunft, std::uint16_t port) {
     return port == 80 && (wert == "http://127.0.0.1" || wert == "http://localhost");
 }
 
-lesedienst::Antwort beantworte(const HttpAnfrage& anfrage, const Einstellungen& einstellungen,
-                               std::uint16_t port) {
-    if (!host_erlaubt(lesedienst::kopfwert(anfrage.kopfzeilen, "Host"), port))
-        return fehler(403, "Zugriff verweigert: unbekannter Host");
+http::Antwort beantworte(const http::Anfrage& anfrage, const Einstellungen& einstellungen,
+                         std::uint16_t port) {
+    if (!host_erlaubt(http::kopfwert(anfrage.kopfzeilen, "Host"), port))
+        return http::fehlerantwort(403, "Zugriff verweigert: unbekannter Host");
     if (einstellungen.nur_eigene_herkunft &&
-        !herkunft_erlaubt(lesedienst::kopfwert(anfrage.kopfzeilen, "Origin"), port))
-        return fehler(403, "Zugriff verweigert: fremde Herkunft");
+        !herkunft_erlaubt(http::kopfwert(anfrage.kopfzeilen, "Origin"), port))
+        return http::fehlerantwort(403, "Zugriff verweigert: fremde Herkunft");
 
-    const std::string& ziel = anfrage.ziel;
+    const std::string& ziel = anfrage.pfad;
     const std::string& praefix = einstellungen.praefix;
     if (ziel.size() > praefix.size() && ziel.starts_with(praefix) && ziel[praefix.size()] == '/') {
-        lesedienst::Anfrage weiter{anfrage.methode, ziel.substr(praefix.size()), anfrage.kopfzeilen};
+        http::Anfrage weiter = anfrage;
+        weiter.pfad.erase(0, praefix.size());
         return einstellungen.endpunkt(weiter);
     }
     if (einstellungen.seite) {
         const auto pfad = std::string_view(ziel).substr(0, ziel.find_first_of("?#"));
         return liefere_seite(anfrage.methode, pfad, einstellungen.richtlinie);
     }
-    return fehler(404, "Unbekannte Adresse");
+    return http::fehlerantwort(404, "Unbekannte Adresse");
 }
 
 }  // namespace dienst

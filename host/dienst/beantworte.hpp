@@ -16,7 +16,7 @@ bool host_erlaubt(const std::string* host, std::uint16_t port);
 // The Origin header, when there is one, must be this server's own.
 bool herkunft_erlaubt(const std::string* herkunft, std::uint16_t port);
 
-lesedienst::Antwort beantworte(const HttpAnfrage& anfrage, const Einstellungen& einstellungen,
+http::Antwort beantworte(const http::Anfrage& anfrage, const Einstellungen& einstellungen,
                                std::uint16_t port);
 
 }  // namespace dienst

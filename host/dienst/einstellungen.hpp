@@ -18,7 +18,7 @@ struct Einstellungen {
     // without this any web site open in the same browser could read the project.
     bool nur_eigene_herkunft = false;
     // The reading endpoint; tests may put their own in its place.
-    std::function<lesedienst::Antwort(const lesedienst::Anfrage&)> endpunkt = lesedienst::bediene;
+    std::function<http::Antwort(const http::Anfrage&)> endpunkt = lesedienst::bediene;
 };
 
 }  // namespace dienst

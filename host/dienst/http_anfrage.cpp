@@ -17,21 +17,14 @@ std::string_view trimme(std::string_view s) {
     return s;
 }
 
-bool gleich_ohne_fall(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 }  // namespace
 
-std::expected<HttpAnfrage, int> lies_anfragekopf(std::string_view kopf) {
+std::expected<http::Anfrage, int> lies_anfragekopf(std::string_view kopf) {
     if (kopf.size() > KOPF_HOECHSTENS) return std::unexpected(431);
     // Empty lines before the request line are tolerated, as clients may send them after a body.
     while (kopf.starts_with("\r\n")) kopf.remove_prefix(2);
 
-    HttpAnfrage anfrage;
+    http::Anfrage anfrage;
     auto zeilenende = kopf.find("\r\n");
     const std::string_view erste = kopf.substr(0, zeilenende);
     kopf = zeilenende == std::string_view::npos ? std::string_view{} : kopf.substr(zeilenende + 2);
@@ -57,7 +50,7 @@ std::expected<HttpAnfrage, int> lies_anfragekopf(std::string_view kopf) {
     else
         return std::unexpected(400);
     anfrage.methode = methode;
-    anfrage.ziel = ziel;
+    anfrage.pfad = ziel;
 
     while (!kopf.empty()) {
         zeilenende = kopf.find("\r\n");
@@ -71,16 +64,15 @@ std::expected<HttpAnfrage, int> lies_anfragekopf(std::string_view kopf) {
         const auto wert = trimme(zeile.substr(doppelpunkt + 1));
         for (unsigned char c : wert)
             if ((c < 0x20 && c != '\t') || c == 0x7f) return std::unexpected(400);
+        anfrage.kopfzeilen.emplace(std::string(name), std::string(wert));
         // Two Host fields could make the Host check and the rest disagree.
-        if (gleich_ohne_fall(name, "Host") && lesedienst::kopfwert(anfrage.kopfzeilen, "Host"))
-            return std::unexpected(400);
-        anfrage.kopfzeilen.emplace_back(std::string(name), std::string(wert));
+        if (anfrage.kopfzeilen.count("Host") > 1) return std::unexpected(400);
     }
     return anfrage;
 }
 
-bool halte_offen(const HttpAnfrage& anfrage) {
-    const std::string* verbindung = lesedienst::kopfwert(anfrage.kopfzeilen, "Connection");
+bool halte_offen(const http::Anfrage& anfrage) {
+    const std::string* verbindung = http::kopfwert(anfrage.kopfzeilen, "Connection");
     std::string wert = verbindung ? *verbindung : "";
     std::transform(wert.begin(), wert.end(), wert.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });

@@ -1,7 +1,5 @@
 #include "dienst/http_antwort.hpp"
 
-#include <nlohmann/json.hpp>
-
 namespace dienst {
 
 std::string_view statustext(int status) {
@@ -26,14 +24,17 @@ std::string_view statustext(int status) {
 
 bool hat_koerper(int status) { return status >= 200 && status != 204 && status != 304; }
 
-std::string antwortkopf(const lesedienst::Antwort& antwort, bool schliessen) {
+std::string antwortkopf(const http::Antwort& antwort, bool schliessen) {
     std::string kopf = "HTTP/1.1 " + std::to_string(antwort.status) + " " +
                        std::string(statustext(antwort.status)) + "\r\n";
+    const auto gleich = [vergleich = antwort.kopfzeilen.key_comp()](std::string_view a, std::string_view b) {
+        return !vergleich(a, b) && !vergleich(b, a);
+    };
     bool laenge_genannt = false;
     for (const auto& [name, wert] : antwort.kopfzeilen) {
-        const bool ist_laenge = lesedienst::kopfwert({{name, wert}}, "Content-Length") != nullptr;
+        const bool ist_laenge = gleich(name, "Content-Length");
         if (ist_laenge && (!hat_koerper(antwort.status) || laenge_genannt)) continue;
-        if (lesedienst::kopfwert({{name, wert}}, "Connection")) continue;
+        if (gleich(name, "Connection")) continue;
         laenge_genannt = laenge_genannt || ist_laenge;
         kopf += name + ": " + wert + "\r\n";
     }
@@ -42,14 +43,6 @@ std::string antwortkopf(const lesedienst::Antwort& antwort, bool schliessen) {
     if (schliessen) kopf += "Connection: close\r\n";
     kopf += "\r\n";
     return kopf;
-}
-
-lesedienst::Antwort fehler(int status, std::string_view text) {
-    lesedienst::Antwort antwort;
-    antwort.status = status;
-    antwort.kopfzeilen = {{"Content-Type", "application/json"}, {"Cache-Control", "no-store"}};
-    antwort.koerper = nlohmann::json{{"fehler", text}}.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    return antwort;
 }
 
 }  // namespace dienst

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "lesedienst/bediene.hpp"
+#include "http/antwort.hpp"
 
 namespace dienst {
 
@@ -12,12 +12,9 @@ std::string_view statustext(int status);
 // Status line and header fields of the answer, ending with the empty line. Content-Length is
 // the answer's own when it has one (a HEAD answer names the length of the body it leaves out),
 // else the body's size; answers without a body by their status carry none.
-std::string antwortkopf(const lesedienst::Antwort& antwort, bool schliessen);
+std::string antwortkopf(const http::Antwort& antwort, bool schliessen);
 
 // Whether the answer's status allows a body at all.
 bool hat_koerper(int status);
-
-// A JSON error answer {"fehler": text} with the given status.
-lesedienst::Antwort fehler(int status, std::string_view text);
 
 }  // namespace dienst

@@ -2,12 +2,11 @@
 // The embedded page over http: one asset per path, decoded, with its type.
 #include <string_view>
 
-#include "lesedienst/bediene.hpp"
+#include "http/antwort.hpp"
 
 namespace dienst {
 
 // methode: the request's method; pfad: without query; richtlinie: the CSP for /index.html.
-lesedienst::Antwort liefere_seite(std::string_view methode, std::string_view pfad,
-                                  std::string_view richtlinie);
+http::Antwort liefere_seite(std::string_view methode, std::string_view pfad, std::string_view richtlinie);
 
 }  // namespace dienst

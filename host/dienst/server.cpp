@@ -20,6 +20,7 @@
 #include "dienst/beantworte.hpp"
 #include "dienst/http_anfrage.hpp"
 #include "dienst/http_antwort.hpp"
+#include "http/fehlerantwort.hpp"
 
 namespace dienst {
 
@@ -115,13 +116,13 @@ bool nur_ziffern(const std::string& s) {
 }
 
 // An exception leaving a detached thread would end the whole program; it ends this request.
-lesedienst::Antwort beantworte_sicher(const HttpAnfrage& anfrage, const Zustand& zustand) {
+http::Antwort beantworte_sicher(const http::Anfrage& anfrage, const Zustand& zustand) {
     try {
         return beantworte(anfrage, zustand.einstellungen, zustand.port);
     } catch (const std::bad_alloc&) {
-        return fehler(500, "Zu wenig Arbeitsspeicher für diese Anfrage");
+        return http::fehlerantwort(500, "Zu wenig Arbeitsspeicher für diese Anfrage");
     } catch (const std::exception& e) {
-        return fehler(500, std::string("Interner Fehler: ") + e.what());
+        return http::fehlerantwort(500, std::string("Interner Fehler: ") + e.what());
     }
 }
 
@@ -131,24 +132,24 @@ void bediene_verbindung(const std::shared_ptr<Zustand>& zustand, int fd) {
         std::string kopf;
         bool zu_gross = false;
         if (!lies_kopf(fd, puffer, kopf, zu_gross)) {
-            if (zu_gross) sende_alles(fd, antwortkopf(fehler(431, "Anfrage zu groß"), true), "");
+            if (zu_gross) sende_alles(fd, antwortkopf(http::fehlerantwort(431, "Anfrage zu groß"), true), "");
             return;
         }
         auto anfrage = lies_anfragekopf(kopf);
         if (!anfrage) {
-            const auto antwort = fehler(anfrage.error(), "Ungültige Anfrage");
+            const auto antwort = http::fehlerantwort(anfrage.error(), "Ungültige Anfrage");
             sende_alles(fd, antwortkopf(antwort, true), antwort.koerper);
             return;
         }
         bool offen = halte_offen(*anfrage);
-        if (lesedienst::kopfwert(anfrage->kopfzeilen, "Transfer-Encoding")) {
-            const auto antwort = fehler(501, "Anfragen mit Transfer-Encoding werden nicht unterstützt");
+        if (http::kopfwert(anfrage->kopfzeilen, "Transfer-Encoding")) {
+            const auto antwort = http::fehlerantwort(501, "Anfragen mit Transfer-Encoding werden nicht unterstützt");
             sende_alles(fd, antwortkopf(antwort, true), antwort.koerper);
             return;
         }
-        if (const std::string* laenge = lesedienst::kopfwert(anfrage->kopfzeilen, "Content-Length")) {
+        if (const std::string* laenge = http::kopfwert(anfrage->kopfzeilen, "Content-Length")) {
             if (!nur_ziffern(*laenge) || std::stoull(*laenge) > KOERPER_HOECHSTENS) {
-                const auto antwort = fehler(nur_ziffern(*laenge) ? 413 : 400, "Ungültige Anfrage");
+                const auto antwort = http::fehlerantwort(nur_ziffern(*laenge) ? 413 : 400, "Ungültige Anfrage");
                 sende_alles(fd, antwortkopf(antwort, true), antwort.koerper);
                 return;
             }

@@ -4,6 +4,7 @@
 
 #include "format/fehlertexte.hpp"
 #include "format/utf8.hpp"
+#include "http/fehlerantwort.hpp"
 #include "lesedienst/adresse.hpp"
 #include "lesedienst/bereich.hpp"
 #include "lesedienst/inhaltsverzeichnis.hpp"
@@ -13,16 +14,9 @@
 namespace lesedienst {
 namespace {
 
+using http::Anfrage;
+using http::Antwort;
 using nlohmann::json;
-
-char klein(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool gleich_ohne_gross(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (klein(a[i]) != klein(b[i])) return false;
-    return true;
-}
 
 std::string kompakt(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
 
@@ -37,7 +31,7 @@ Antwort index_antwort(const Offen& offen, const Projekt& projekt) {
         {"name", projekt.name},
     };
     Antwort a = grundantwort(200);
-    a.kopfzeilen.emplace_back("Content-Type", "application/json");
+    a.kopfzeilen.emplace("Content-Type", "application/json");
     a.koerper = kompakt(index);
     return a;
 }
@@ -62,12 +56,12 @@ Antwort eintrag_antwort(const Anfrage& anfrage, const Projekt& projekt, const st
     std::uint64_t erstes = 0;
     std::uint64_t laenge = G;
 
-    const std::string* range = kopfwert(anfrage.kopfzeilen, "Range");
+    const std::string* range = http::kopfwert(anfrage.kopfzeilen, "Range");
     if (range && rvformat::ist_utf8(*range)) {
         const auto bereich = bereich_aus_range(*range, G);
         if (!bereich) {
             Antwort a = grundantwort(416);
-            a.kopfzeilen.emplace_back("Content-Range", "bytes */" + std::to_string(G));
+            a.kopfzeilen.emplace("Content-Range", "bytes */" + std::to_string(G));
             return a;
         }
         status = 206;
@@ -78,12 +72,12 @@ Antwort eintrag_antwort(const Anfrage& anfrage, const Projekt& projekt, const st
     }
 
     Antwort a = grundantwort(status);
-    a.kopfzeilen.emplace_back("Content-Type", std::string(inhaltstyp(name)));
-    a.kopfzeilen.emplace_back("Accept-Ranges", "bytes");
-    a.kopfzeilen.emplace_back("Content-Length", std::to_string(laenge));
+    a.kopfzeilen.emplace("Content-Type", std::string(inhaltstyp(name)));
+    a.kopfzeilen.emplace("Accept-Ranges", "bytes");
+    a.kopfzeilen.emplace("Content-Length", std::to_string(laenge));
     if (status == 206)
-        a.kopfzeilen.emplace_back("Content-Range", "bytes " + std::to_string(erstes) + "-" +
-                                                       std::to_string(erstes + laenge - 1) + "/" + std::to_string(G));
+        a.kopfzeilen.emplace("Content-Range", "bytes " + std::to_string(erstes) + "-" +
+                                                  std::to_string(erstes + laenge - 1) + "/" + std::to_string(G));
     if (laenge == 0 || anfrage.methode == "HEAD") return a;
 
     const auto offset = offset_von(projekt, name, eintrag);
@@ -94,12 +88,6 @@ Antwort eintrag_antwort(const Anfrage& anfrage, const Projekt& projekt, const st
 }
 
 }  // namespace
-
-const std::string* kopfwert(const Kopfzeilen& kopfzeilen, std::string_view name) {
-    for (const auto& [n, wert] : kopfzeilen)
-        if (gleich_ohne_gross(n, name)) return &wert;
-    return nullptr;
-}
 
 Antwort grundantwort(int status) {
     Antwort a;
@@ -114,10 +102,7 @@ Antwort grundantwort(int status) {
 }
 
 Antwort fehlerantwort(int status, std::string_view text) {
-    Antwort a = grundantwort(status);
-    a.kopfzeilen.emplace_back("Content-Type", "application/json");
-    a.koerper = kompakt(json{{"fehler", std::string(text)}});
-    return a;
+    return http::fehlerantwort(status, text, grundantwort(status).kopfzeilen);
 }
 
 static Antwort bediene_sicher(const Anfrage& anfrage) {

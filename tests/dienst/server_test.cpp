@@ -17,8 +17,8 @@
 #include "dienst/server.hpp"
 #include "dienst/zufallspraefix.hpp"
 
-using lesedienst::Anfrage;
-using lesedienst::Antwort;
+using http::Anfrage;
+using http::Antwort;
 
 namespace {
 
@@ -139,7 +139,7 @@ TEST_F(Laufend, HandlerAntwortGehtUnveraendertHinaus) {
         EXPECT_EQ(a.wert("Content-Type"), "video/mp4") << bereich;
     }
     ASSERT_EQ(endpunkt->anfragen.size(), 7u);
-    EXPECT_EQ(*lesedienst::kopfwert(endpunkt->anfragen[1].kopfzeilen, "range"), "bytes=+10-+19");
+    EXPECT_EQ(*http::kopfwert(endpunkt->anfragen[1].kopfzeilen, "range"), "bytes=+10-+19");
 }
 
 TEST_F(Laufend, PraefixWirdAbgetrenntDerRestBleibtKodiert) {

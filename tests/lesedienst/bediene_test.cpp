@@ -13,8 +13,8 @@
 
 namespace {
 
-using lesedienst::Anfrage;
-using lesedienst::Antwort;
+using http::Anfrage;
+using http::Antwort;
 using testcontainer::Container;
 
 constexpr std::uint64_t MiB = 1048576;
@@ -46,13 +46,13 @@ Container projekt() {
 }
 
 std::string kopf(const Antwort& a, std::string_view name) {
-    const std::string* w = lesedienst::kopfwert(a.kopfzeilen, name);
+    const std::string* w = http::kopfwert(a.kopfzeilen, name);
     return w ? *w : "<fehlt>";
 }
 
 Antwort frage(std::string pfad, std::optional<std::string> range = std::nullopt, std::string methode = "GET") {
     Anfrage a{std::move(methode), std::move(pfad), {}};
-    if (range) a.kopfzeilen.emplace_back("Range", *range);
+    if (range) a.kopfzeilen.emplace("Range", *range);
     return lesedienst::bediene(a);
 }
 
@@ -265,10 +265,15 @@ TEST(BedieneOhneProjekt, FehlgeschlagenesOeffnenFuerJedeAdresse) {
 }
 
 TEST(Kopfwert, NamenOhneGrossKlein) {
-    const lesedienst::Kopfzeilen k = {{"Host", "a"}, {"RANGE", "bytes=1-2"}, {"range", "bytes=3-4"}};
-    ASSERT_NE(lesedienst::kopfwert(k, "Range"), nullptr);
-    EXPECT_EQ(*lesedienst::kopfwert(k, "Range"), "bytes=1-2");
-    EXPECT_EQ(lesedienst::kopfwert(k, "Accept"), nullptr);
+    http::Kopfzeilen k = {{"Host", "a"}, {"RANGE", "bytes=1-2"}, {"range", "bytes=3-4"}, {"Rang", "x"}};
+    k.emplace("Range", "bytes=5-6");
+    ASSERT_NE(http::kopfwert(k, "Range"), nullptr);
+    EXPECT_EQ(*http::kopfwert(k, "Range"), "bytes=1-2");  // the first of its name
+    EXPECT_EQ(k.count("rAnGe"), 3u);
+    EXPECT_EQ(*http::kopfwert(k, "rang"), "x");
+    EXPECT_EQ(http::kopfwert(k, "Accept"), nullptr);
+    EXPECT_EQ(http::kopfwert(k, "Ranges"), nullptr);
+    EXPECT_EQ(http::kopfwert(k, "Hos"), nullptr);
 }
 
 }  // namespace

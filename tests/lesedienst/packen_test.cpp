@@ -117,7 +117,7 @@ TEST_F(Packen, SparseUeberFuenfGiB) {
     lesedienst::waehle_datei(ordner.pfad("p.rv3d"));
     const auto a = lesedienst::bediene({"GET", "/e/video%2Fgross.mp4", {{"Range", "bytes=-16"}}});
     EXPECT_EQ(a.status, 206);
-    EXPECT_EQ(*lesedienst::kopfwert(a.kopfzeilen, "Content-Range"), "bytes 5368709104-5368709119/5368709120");
+    EXPECT_EQ(*http::kopfwert(a.kopfzeilen, "Content-Range"), "bytes 5368709104-5368709119/5368709120");
     EXPECT_EQ(a.koerper, std::string(16, '\0'));
 }
 

@@ -11,7 +11,7 @@ namespace shell::gtk {
 namespace {
 
 // Finishes a request. Runs on the main thread, which also drops the request's last reference.
-void beantworte(WebKitURISchemeRequest* anfrage, int status, const lesedienst::Kopfzeilen& kopfzeilen,
+void beantworte(WebKitURISchemeRequest* anfrage, int status, const http::Kopfzeilen& kopfzeilen,
                 std::string koerper) {
     auto* inhalt = new std::string(std::move(koerper));
     GBytes* bytes = g_bytes_new_with_free_func(inhalt->data(), inhalt->size(),
@@ -39,13 +39,13 @@ void bei_seitenanfrage(WebKitURISchemeRequest* anfrage, gpointer daten) {
         beantworte(anfrage, 404, {{"Content-Type", "text/plain; charset=utf-8"}}, "Nicht gefunden");
         return;
     }
-    lesedienst::Kopfzeilen kopfzeilen = {{"Content-Type", seite->typ}, {"Cache-Control", "no-store"}};
-    if (!seite->richtlinie.empty()) kopfzeilen.emplace_back("Content-Security-Policy", seite->richtlinie);
+    http::Kopfzeilen kopfzeilen = {{"Content-Type", seite->typ}, {"Cache-Control", "no-store"}};
+    if (!seite->richtlinie.empty()) kopfzeilen.emplace("Content-Security-Policy", seite->richtlinie);
     beantworte(anfrage, seite->status, kopfzeilen, seite->koerper);
 }
 
-lesedienst::Anfrage lies_anfrage(WebKitURISchemeRequest* anfrage) {
-    lesedienst::Anfrage ergebnis;
+http::Anfrage lies_anfrage(WebKitURISchemeRequest* anfrage) {
+    http::Anfrage ergebnis;
     const char* methode = webkit_uri_scheme_request_get_http_method(anfrage);
     ergebnis.methode = methode ? methode : "GET";
     const char* pfad = webkit_uri_scheme_request_get_path(anfrage);
@@ -54,7 +54,7 @@ lesedienst::Anfrage lies_anfrage(WebKitURISchemeRequest* anfrage) {
         soup_message_headers_foreach(
             kopf,
             [](const char* name, const char* wert, gpointer liste) {
-                static_cast<lesedienst::Kopfzeilen*>(liste)->emplace_back(name, wert);
+                static_cast<http::Kopfzeilen*>(liste)->emplace(name, wert);
             },
             &ergebnis.kopfzeilen);
     }
@@ -67,7 +67,7 @@ void bei_datenanfrage(WebKitURISchemeRequest* anfrage, gpointer daten) {
     const auto& registrierung = *static_cast<const Registrierung*>(daten);
     g_object_ref(anfrage);
     std::thread([anfrage, bediene = registrierung.schema_rv, lesen = lies_anfrage(anfrage)] {
-        auto antwort = std::make_shared<lesedienst::Antwort>(bediene(lesen));
+        auto antwort = std::make_shared<http::Antwort>(bediene(lesen));
         im_hauptthread([anfrage, antwort] {
             beantworte(anfrage, antwort->status, antwort->kopfzeilen, std::move(antwort->koerper));
             g_object_unref(anfrage);

@@ -11,7 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "lesedienst/bediene.hpp"
+#include "http/anfrage.hpp"
+#include "http/antwort.hpp"
 
 namespace shell {
 
@@ -58,7 +59,7 @@ struct Registrierung {
     // A command call from the page, as JSON text; the answer, JSON text, may come from any thread.
     std::function<void(std::string_view nachricht, std::function<void(std::string)> antworte)> befehle;
     // The rv scheme, called on a request's own thread.
-    std::function<lesedienst::Antwort(const lesedienst::Anfrage&)> schema_rv;
+    std::function<http::Antwort(const http::Anfrage&)> schema_rv;
     // The page's own assets, by absolute path ("/index.html").
     std::function<std::optional<Seitenantwort>(std::string_view pfad)> seite;
     // Called once the window exists, before any hand-over arrives.

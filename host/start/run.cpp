@@ -82,8 +82,8 @@ std::expected<Aufbau, std::string> baue_anwendung() {
 int run(int argc, char** argv) {
     lesedienst::setze_argumente(uebergabe::argumente_fuer_wahl(std::vector<std::string>(argv + 1, argv + argc)));
 
-    // The update component has nothing to set up in this build; its commands are registered
-    // below like the others.
+    // The update component needs nothing at start: each check configures its own updater from
+    // the built-in settings. Its commands are registered below like the others.
     auto befehle = std::make_shared<const start::Werkzeuge>(werkzeuge());
 
     shell::Registrierung registrierung;

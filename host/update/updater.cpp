@@ -1,16 +1,149 @@
 #include "update/updater.hpp"
 
+#include <curl/curl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "update/abruf.hpp"
+#include "update/eingebaut.hpp"
+#include "update/neustart.hpp"
+
 namespace updater {
 
+OffenesUpdate OFFEN;
 std::atomic<std::uint64_t> GELADEN{0};
 std::atomic<std::uint64_t> GESAMT{0};
 
+namespace {
+
+std::optional<Ausstehend> nimm_ausstehendes() {
+    std::lock_guard sperre(OFFEN.sperre);
+    return std::exchange(OFFEN.update, std::nullopt);
+}
+
+std::expected<std::string, std::string> pruefe_url(const std::string& text) {
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), curl_url_cleanup);
+    if (!url) return std::unexpected(std::string("libcurl ist nicht bereit"));
+    if (const CURLUcode code = curl_url_set(url.get(), CURLUPART_URL, text.c_str(), 0); code != CURLUE_OK) {
+        return std::unexpected("RV_UPDATE_URL ist keine gültige Adresse: " + std::string(curl_url_strerror(code)));
+    }
+    char* bereinigt = nullptr;
+    curl_url_get(url.get(), CURLUPART_URL, &bereinigt, 0);
+    std::string ergebnis = bereinigt ? bereinigt : text;
+    curl_free(bereinigt);
+    return ergebnis;
+}
+
+struct Datei {
+    int fd;
+    ~Datei() { ::close(fd); }
+};
+
+// Downloads into `datei` while counting and hashing; then checks the signature.
+std::expected<std::uint64_t, std::string> lade_und_pruefe(const Ausstehend& update, int datei) {
+    auto signatur = lies_signatur(update.angebot.signatur);
+    if (!signatur) return std::unexpected(signatur.error());
+    Pruefer pruefer(std::move(*signatur), update.schluessel);
+    std::uint64_t geladen = 0;
+    Ladeziel ziel;
+    ziel.laenge = [](std::uint64_t gesamt) { GESAMT.store(gesamt); };
+    ziel.stueck = [&](std::span<const char> stueck) -> std::expected<void, std::string> {
+        for (std::size_t geschrieben = 0; geschrieben < stueck.size();) {
+            const auto n = ::write(datei, stueck.data() + geschrieben, stueck.size() - geschrieben);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return std::unexpected("das Paket lässt sich nicht speichern: " +
+                                       std::error_code(errno, std::generic_category()).message());
+            }
+            geschrieben += static_cast<std::size_t>(n);
+        }
+        pruefer.nimm(stueck);
+        geladen += stueck.size();
+        GELADEN.fetch_add(stueck.size());
+        return {};
+    };
+    if (auto ok = lade(update.angebot.url, ziel); !ok) return std::unexpected(ok.error());
+    if (auto ok = pruefer.pruefe(datei); !ok) return std::unexpected(ok.error());
+    return geladen;
+}
+
+}  // namespace
+
+std::expected<Updater, std::string> updater() {
+    Updater u;
+    u.installiert = std::string(INSTALLIERTE_VERSION);
+    const auto schluessel = lies_schluessel(EINGEBAUTER_SCHLUESSEL);
+    if (!schluessel) return std::unexpected("Der eingebaute Update-Schlüssel ist ungültig: " + schluessel.error());
+    u.schluessel = *schluessel;
+    u.adresse = std::string(EINGEBAUTE_ADRESSE);
+    // Tests point the check at a server on this machine; nothing else may replace the address.
+    if (const char* ersatz = std::getenv("RV_UPDATE_URL")) {
+        const std::string text = ersatz;
+        for (const auto praefix : LOKALE_PRAEFIXE) {
+            if (!text.starts_with(praefix)) continue;
+            auto url = pruefe_url(text);
+            if (!url) return std::unexpected(url.error());
+            u.adresse = *url;
+            break;
+        }
+    }
+    return u;
+}
+
 std::expected<nlohmann::json, std::string> rv_update_pruefen() {
-    return std::unexpected(std::string(TEXT_NICHT_VERFUEGBAR));
+    const auto u = updater();
+    if (!u) return std::unexpected(u.error());
+    const auto text = hole_text(u->adresse);
+    if (!text) return std::unexpected("Die Update-Beschreibung konnte nicht geladen werden: " + text.error());
+    auto angebot = lies_freigabe(*text, u->installiert, plattform(), PAKETART);
+    if (!angebot) return std::unexpected(angebot.error());
+
+    nlohmann::json antwort = nullptr;
+    if (*angebot) {
+        const auto& a = **angebot;
+        antwort = {{"version", a.version}, {"aktuell", a.aktuell}, {"notizen", a.notizen}, {"datum", a.datum}};
+    }
+    std::lock_guard sperre(OFFEN.sperre);
+    OFFEN.update.reset();
+    if (*angebot) OFFEN.update = Ausstehend{std::move(**angebot), u->schluessel};
+    return antwort;
+}
+
+std::expected<nlohmann::json, std::string> installiere_ausstehendes(const Installationsziel& ziel) {
+    const auto update = nimm_ausstehendes();
+    if (!update) return std::unexpected(std::string(TEXT_KEIN_UPDATE));
+    GELADEN = 0;
+    GESAMT = 0;
+
+    // Beside the installation, so that unpacking reads from the same disk it writes to.
+    const auto datei = download_datei(ziel.anwendung ? ziel.anwendung->ordner.parent_path() : std::filesystem::path());
+    if (!datei) return std::unexpected(std::string(TEXT_NICHT_GELADEN) + datei.error());
+    const Datei paket{*datei};
+    const auto geladen = lade_und_pruefe(*update, paket.fd);
+    if (!geladen) return std::unexpected(std::string(TEXT_NICHT_GELADEN) + geladen.error());
+
+    if (std::getenv("RV_UPDATE_NUR_LADEN") != nullptr) {
+        return nlohmann::json{{"geladen", *geladen}, {"geprueft", true}, {"installiert", false}};
+    }
+    if (!ziel.anwendung) return std::unexpected(std::string(TEXT_NICHT_INSTALLIERT) + ziel.anwendung.error());
+    if (auto ok = installiere(paket.fd, *ziel.anwendung); !ok) {
+        return std::unexpected(std::string(TEXT_NICHT_INSTALLIERT) + ok.error());
+    }
+    if (auto ok = ziel.neustart(); !ok) {
+        return std::unexpected("Das Update ist installiert, aber das Programm konnte nicht neu starten (" + ok.error() +
+                               "). Bitte das Programm selbst neu starten.");
+    }
+    return nlohmann::json{{"geladen", *geladen}, {"geprueft", true}, {"installiert", true}};
 }
 
 std::expected<nlohmann::json, std::string> rv_update_installieren() {
-    return std::unexpected(std::string(TEXT_NICHT_VERFUEGBAR));
+    Installationsziel ziel{eigene_anwendung(), {}};
+    if (ziel.anwendung) {
+        ziel.neustart = [programm = ziel.anwendung->ordner / ziel.anwendung->programm] { return starte_neu(programm); };
+    }
+    return installiere_ausstehendes(ziel);
 }
 
 nlohmann::json rv_update_stand() {

@@ -1,6 +1,7 @@
 // The command registry and the bridge's message form, without a window.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,13 +65,19 @@ TEST(FensterBefehle, UpdateBefehle) {
     updater::GELADEN = 0;
     updater::GESAMT = 0;
 
-    for (const char* name : {"rv_update_pruefen", "rv_update_installieren"}) {
+    // A manifest address where nobody listens: the check fails, and there is nothing to install.
+    ::setenv("RV_UPDATE_URL", "http://127.0.0.1:1/latest-viewer.json", 1);
+    const std::vector<std::pair<const char*, std::string>> faelle = {
+        {"rv_update_pruefen", "Die Update-Beschreibung konnte nicht geladen werden: "},
+        {"rv_update_installieren", std::string(updater::TEXT_KEIN_UPDATE)}};
+    for (const auto& [name, text] : faelle) {
         a.antworten.clear();
         ASSERT_TRUE(start::fuehre_befehl_aus(name, nlohmann::json::object(), w, merke));
         ASSERT_EQ(a.antworten.size(), 1u);
         ASSERT_FALSE(a.antworten[0]);
-        EXPECT_EQ(a.antworten[0].error(), updater::TEXT_NICHT_VERFUEGBAR);
+        EXPECT_TRUE(a.antworten[0].error().starts_with(text)) << a.antworten[0].error();
     }
+    ::unsetenv("RV_UPDATE_URL");
     EXPECT_EQ(a.hintergrund, 2) << "blocking commands run off the window's thread";
 }
 

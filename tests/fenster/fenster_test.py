@@ -88,6 +88,7 @@ class EchtesFenster(unittest.TestCase):
             RV_TEST_ERGEBNIS=cls.ergebnis,
             RV_TEST_SPEICHERN_ORDNER=cls.speicherordner,
             HOME=cls.ordner,  # web storage and caches stay in the test folder
+            RV_UPDATE_URL="http://127.0.0.1:1/latest-viewer.json",  # nobody listens: no update offered
         )
         cls.umgebung = umgebung
         cls.protokoll = open(os.path.join(cls.ordner, "viewer.log"), "w")
@@ -134,7 +135,8 @@ class EchtesFenster(unittest.TestCase):
         self.assertEqual(e["standOhneArgumente"], {"geladen": 0, "gesamt": 0})
         self.assertEqual(e["grossKlein"], {"abgelehnt": "Unbekannter Befehl: RV_UPDATE_STAND", "typ": "string"})
         self.assertEqual(e["unbekannt"]["abgelehnt"], "Unbekannter Befehl: rv_gibt_es_nicht")
-        self.assertIn("nicht verfügbar", e["pruefen"]["abgelehnt"])
+        self.assertTrue(e["pruefen"]["abgelehnt"].startswith("Die Update-Beschreibung konnte nicht geladen werden: "),
+                        e["pruefen"])
         self.assertIn("„eintrag“", e["falscheArgumente"]["abgelehnt"])
 
         ziel = os.path.join(self.speicherordner, "Bericht_ AK04_.pdf")

@@ -130,6 +130,8 @@ void erzeuge_fenster(GtkApplication* anwendung) {
     g_signal_connect(ansicht, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer) { LAUFZEIT->ansicht = nullptr; }),
                      nullptr);
     g_signal_connect(ansicht, "decide-policy", G_CALLBACK(bei_entscheidung), nullptr);
+    richte_seitendialoge_ein(ansicht, laufzeit.konfiguration.produkt);
+    melde_seitenende(ansicht);
 
     GtkWidget* fenster = gtk_application_window_new(anwendung);
     gtk_window_set_title(GTK_WINDOW(fenster), beschreibung.titel.c_str());
@@ -216,6 +218,7 @@ int starte(const Konfiguration& konfiguration, Registrierung registrierung, int 
     laufzeit.registrierung = std::move(registrierung);
     gtk::LAUFZEIT = &laufzeit;
 
+    gtk::stelle_hilfsprozesse_still();
     g_set_application_name(konfiguration.produkt.c_str());
     // Hand-overs arrive as command lines, never through GApplication's "open": its GFiles
     // drop the host of a file URL, and a file on another machine must not pass for a local one.

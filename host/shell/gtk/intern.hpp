@@ -25,4 +25,14 @@ void starte_testberichte(WebKitWebView* ansicht, GtkWindow* fenster);
 
 GtkWindow* hauptfenster();
 
+// Standard error of the web view's helper processes goes to /dev/null, ours stays on the
+// terminal; `gib_terminal_zurueck` undoes it for a final message. `melde_seitenende` reports
+// an unexpected end of the page's process there.
+void stelle_hilfsprozesse_still();
+void gib_terminal_zurueck();
+void melde_seitenende(WebKitWebView* ansicht);
+
+// The page's alert, confirm and prompt as the application's own dialogs over the window.
+void richte_seitendialoge_ein(WebKitWebView* ansicht, const std::string& produkt);
+
 }  // namespace shell::gtk

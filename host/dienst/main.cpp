@@ -1,5 +1,6 @@
 // rovena-dienst [--port N] [PROJEKT]: the headless serve mode. Serves the embedded page at "/"
 // and the project under "/rv/" on 127.0.0.1 only, for a browser on this machine.
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -11,6 +12,10 @@
 #include "lesedienst/wahl.hpp"
 
 int main(int argc, char** argv) {
+    // The system's error texts (a file that cannot be opened) in the user's language; numbers
+    // and everything else stay as they are.
+    std::setlocale(LC_MESSAGES, "");
+    std::setlocale(LC_CTYPE, "");
     const std::vector<std::string> argumente(argv + 1, argv + argc);
     const auto aufruf = dienst::lies_aufruf(argumente);
     if (!aufruf) {

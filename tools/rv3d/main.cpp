@@ -1,4 +1,5 @@
 // rv3d-packen ORDNER ZIEL.rv3d [Schalter …]: packs a project folder into a .rv3d container.
+#include <clocale>
 #include <cstdio>
 #include <string_view>
 #include <vector>
@@ -7,6 +8,9 @@
 #include "schalter.hpp"
 
 int main(int argc, char** argv) {
+    // The system's error texts in the user's language; numbers stay as they are.
+    std::setlocale(LC_MESSAGES, "");
+    std::setlocale(LC_CTYPE, "");
     std::vector<std::string_view> argumente(argv + 1, argv + argc);
     for (std::string_view a : argumente)
         if (a == "--hilfe" || a == "--help" || a == "-h") {

@@ -12,7 +12,8 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from fenster_test import DEMO, HIER, VIEWER, eigenschaft, fenster_ids, fenstername, lies_json, viewer_titel, warte_auf  # noqa: E402
+from fenster_test import (DEMO, HIER, VIEWER, eigenschaft, fenster_ids, fenstername, lies_json,  # noqa: E402
+                          schliesse_mit_taste, viewer_titel, warte_auf)
 
 
 def deutsches_gebietsschema(ordner):
@@ -76,17 +77,6 @@ class SeitenDialoge(Fensterlauf):
         gesehen.add(dialog)
         return dialog
 
-    def antworte(self, dialog, taste):
-        for _ in range(5):
-            subprocess.run(["xdotool", "windowfocus", "--sync", dialog], check=False)
-            subprocess.run(["xdotool", "key", "--clearmodifiers", taste], check=True)
-            try:
-                warte_auf(lambda: dialog not in fenster_ids(), 4, "Dialog geschlossen")
-                return
-            except AssertionError:
-                pass
-        self.fail(f"der Dialog schließt nicht auf {taste}")
-
     def test_meldung_fragen_und_eingabe_als_eigene_dialoge(self):
         gebiet = tempfile.mkdtemp(prefix="rv-gebiet-")
         self.addCleanup(shutil.rmtree, gebiet, True)
@@ -97,7 +87,7 @@ class SeitenDialoge(Fensterlauf):
             self.assertEqual(fenstername(dialog), "Rovena Viewer")
             if taste == "Return" and os.environ.get("RV_TEST_DIALOGBILD") and len(gesehen) == 1:
                 subprocess.run(["import", "-window", "root", os.environ["RV_TEST_DIALOGBILD"]], check=True)
-            self.antworte(dialog, taste)
+            self.assertTrue(schliesse_mit_taste(dialog, taste), f"der Dialog schließt nicht auf {taste}")
 
         e = warte_auf(lambda: lies_json(self.ergebnis), 30, "Ergebnis des Seitenskripts")
         # The open failed with the system's error text in the user's language.

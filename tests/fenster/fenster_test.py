@@ -215,6 +215,23 @@ class EchtesFenster(unittest.TestCase):
         self.assertEqual(self.viewer.wait(15), 0)
 
 
+def schliesse_mit_taste(dialog, taste):
+    """Presses `taste` in the dialog until it closes; whether it did."""
+    # A key can get lost while the dialog is still settling (a completion popup takes the
+    # first Escape); press again, but only while this very dialog is still open.
+    for _ in range(5):
+        if dialog not in fenster_ids():
+            return True
+        subprocess.run(["xdotool", "windowfocus", "--sync", dialog], check=False)
+        subprocess.run(["xdotool", "key", "--clearmodifiers", taste], check=True)
+        try:
+            warte_auf(lambda: dialog not in fenster_ids(), 4, "Dialog geschlossen")
+            return True
+        except AssertionError:
+            pass
+    return False
+
+
 def fenster_mit_titel(titel):
     for fenster in fenster_ids():
         if fenstername(fenster) == titel:
@@ -257,19 +274,8 @@ class SpeicherDialog(unittest.TestCase):
         warte_auf(lambda: os.stat(self.zustand).st_mtime_ns != vorher, 5, "Seite antwortet bei offenem Dialog")
         if os.environ.get("RV_TEST_DIALOGBILD"):
             subprocess.run(["import", "-window", "root", os.environ["RV_TEST_DIALOGBILD"]], check=True)
-        # A key can get lost while the dialog is still settling (a completion popup takes the
-        # first Escape); press again, but only while this very dialog is still open.
-        for _ in range(5):
-            if dialog not in fenster_ids():
-                return
-            subprocess.run(["xdotool", "windowfocus", "--sync", dialog], check=False)
-            subprocess.run(["xdotool", "key", "--clearmodifiers", taste], check=True)
-            try:
-                warte_auf(lambda: dialog not in fenster_ids(), 4, "Dialog geschlossen")
-                return
-            except AssertionError:
-                pass
-        self.fail(f"der Speicherdialog schließt nicht auf {taste}")
+        if not schliesse_mit_taste(dialog, taste):
+            self.fail(f"der Speicherdialog schließt nicht auf {taste}")
 
     def test_speichern_und_abbrechen(self):
         self.antworte_dialog("Return")

@@ -12,8 +12,9 @@ std::string_view trimme(std::string_view s) {
     return s.substr(anfang, s.find_last_not_of(leer) - anfang + 1);
 }
 
-// Decimal digits with an optional leading "+", without overflow.
-std::optional<std::uint64_t> zahl(std::string_view s) {
+}  // namespace
+
+std::optional<std::uint64_t> dezimalzahl(std::string_view s) {
     if (s.starts_with('+')) s.remove_prefix(1);
     if (s.empty()) return std::nullopt;
     std::uint64_t wert = 0;
@@ -26,7 +27,11 @@ std::optional<std::uint64_t> zahl(std::string_view s) {
     return wert;
 }
 
-}  // namespace
+std::optional<std::uint64_t> gesamtlaenge(std::string_view content_range) {
+    const auto strich = content_range.rfind('/');
+    if (strich != std::string_view::npos) content_range.remove_prefix(strich + 1);
+    return dezimalzahl(trimme(content_range));
+}
 
 std::optional<Bereich> bereich_aus_range(std::string_view wert, std::uint64_t G) {
     wert = trimme(wert);
@@ -45,17 +50,17 @@ std::optional<Bereich> bereich_aus_range(std::string_view wert, std::uint64_t G)
     std::uint64_t grenze = G - 1;
     std::uint64_t kappe = BEREICH_HOECHSTENS;
     if (vorne.empty()) {
-        const auto n = zahl(hinten);
+        const auto n = dezimalzahl(hinten);
         if (!n || *n == 0) return std::nullopt;
         erstes = *n > G ? 0 : G - *n;
     } else {
-        const auto a = zahl(vorne);
+        const auto a = dezimalzahl(vorne);
         if (!a || *a > G - 1) return std::nullopt;
         erstes = *a;
         if (hinten.empty()) {
             kappe = OFFEN_HOECHSTENS;
         } else {
-            const auto b = zahl(hinten);
+            const auto b = dezimalzahl(hinten);
             if (!b || *b < erstes) return std::nullopt;
             grenze = std::min(*b, G - 1);
         }

@@ -17,6 +17,13 @@ struct Bereich {
     bool operator==(const Bereich&) const = default;
 };
 
+// Decimal digits with an optional leading "+", without overflow; nothing otherwise.
+std::optional<std::uint64_t> dezimalzahl(std::string_view s);
+
+// The total length a Content-Range value names: the text after its last "/" (the whole value
+// without one), trimmed, as a decimal number. Nothing for "*" and anything else.
+std::optional<std::uint64_t> gesamtlaenge(std::string_view content_range);
+
 // The bytes of an entry of `groesse` bytes that a Range value asks for, shortened to the caps;
 // only the first range of a list counts. Nothing when the value is not understood or cannot be
 // satisfied (answered 416).

@@ -5,6 +5,8 @@
 #include <limits>
 #include <unistd.h>
 
+#include "lesedienst/portal.hpp"
+
 namespace lesedienst {
 namespace {
 
@@ -38,7 +40,8 @@ Dateihandle::~Dateihandle() {
 std::expected<void, std::string> lies_bereich_in(const Datenquelle& quelle, std::uint64_t offset,
                                                  std::span<std::byte> ziel) {
     if (ziel.empty()) return {};
-    return std::visit([&](const auto& q) { return lies_datei(q, offset, ziel); }, quelle);
+    if (const auto* portal = std::get_if<Portal>(&quelle)) return lies_portal(*portal, offset, ziel);
+    return lies_datei(std::get<Datei>(quelle), offset, ziel);
 }
 
 std::expected<std::vector<std::byte>, std::string> lies_bereich(const Datenquelle& quelle, std::uint64_t offset,

@@ -29,8 +29,4 @@ std::expected<Projekt, std::string> oeffne_datei(const std::string& pfad) {
     return lies_inhaltsverzeichnis(Datei{std::move(handle)}, static_cast<std::uint64_t>(st.st_size), std::move(name));
 }
 
-std::expected<Projekt, std::string> oeffne_link(const std::string& /*text*/) {
-    return std::unexpected(std::string(TEXT_LINK_ABGELEHNT));
-}
-
 }  // namespace lesedienst

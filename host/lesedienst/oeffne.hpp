@@ -14,8 +14,8 @@ inline constexpr std::string_view TEXT_LINK_ABGELEHNT =
 // Opens and indexes a local project file. `pfad` is the path as the system gave it (bytes).
 std::expected<Projekt, std::string> oeffne_datei(const std::string& pfad);
 
-// Opens and indexes a project file on the portal. Until the portal source exists every link is
-// refused with TEXT_LINK_ABGELEHNT.
+// Opens and indexes a project file on the portal (portal.hpp). A link that does not lead to the
+// portal is refused with TEXT_LINK_ABGELEHNT before any request is sent.
 std::expected<Projekt, std::string> oeffne_link(const std::string& text);
 
 // The last component of a path as text, or empty text if the path has none.

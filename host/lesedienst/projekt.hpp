@@ -29,9 +29,16 @@ struct Datei {
     std::shared_ptr<const Dateihandle> handle;
 };
 
-// Where a container's bytes come from. A remote project file on the portal becomes a second
-// alternative here; every reader dispatches on it with std::visit.
-using Datenquelle = std::variant<Datei>;
+// The HTTP client of one portal project (portal.hpp), shared by all its reads.
+class Portalclient;
+
+struct Portal {
+    std::string adresse;  // normal form; its query may hold an access token: never shown
+    std::shared_ptr<Portalclient> client;
+};
+
+// Where a container's bytes come from.
+using Datenquelle = std::variant<Datei, Portal>;
 
 inline constexpr std::uint64_t OFFSET_UNBEKANNT = UINT64_MAX;
 

@@ -1,0 +1,272 @@
+#include "lesedienst/portal.hpp"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "lesedienst/bereich.hpp"
+#include "lesedienst/inhaltsverzeichnis.hpp"
+#include "lesedienst/oeffne.hpp"
+#include "uebergabe/portallink.hpp"
+
+#ifndef RV_PORTAL_ENDUNG
+#error "RV_PORTAL_ENDUNG (the portal's host-name suffix) is set by the build"
+#endif
+
+namespace lesedienst {
+namespace {
+
+// The body of an answer that is not kept (the size request, redirects, errors) is read only up
+// to this much, so that the connection can serve the next request; beyond it the transfer stops.
+constexpr std::size_t VERWERFEN_HOECHSTENS = 65536;
+
+std::string keine_verbindung(std::string_view fehler) {
+    return "Keine Verbindung zum Auftragsplaner (" + std::string(fehler) +
+           "). Ohne Internet die Datei bitte herunterladen.";
+}
+
+char klein(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool beginnt_ohne_gross(std::string_view text, std::string_view anfang) {
+    if (text.size() < anfang.size()) return false;
+    for (std::size_t i = 0; i < anfang.size(); ++i)
+        if (klein(text[i]) != klein(anfang[i])) return false;
+    return true;
+}
+
+// One transfer's state, seen by libcurl's callbacks.
+struct Uebertragung {
+    CURL* griff = nullptr;
+    std::span<std::byte> ziel;
+    std::size_t genommen = 0;
+    std::size_t verworfen = 0;
+    bool koepfe_fertig = false;
+    bool selbst_beendet = false;  // stopped here on purpose: not a failure of the connection
+    std::optional<std::string> content_range;
+};
+
+std::size_t bei_kopfzeile(char* daten, std::size_t, std::size_t n, void* zeiger) {
+    auto& u = *static_cast<Uebertragung*>(zeiger);
+    std::string_view zeile(daten, n);
+    while (!zeile.empty() && (zeile.back() == '\n' || zeile.back() == '\r')) zeile.remove_suffix(1);
+    if (zeile.starts_with("HTTP/")) {  // a new answer (after an interim 1xx): start over
+        u.koepfe_fertig = false;
+        u.content_range.reset();
+    } else if (zeile.empty()) {
+        u.koepfe_fertig = true;
+    } else if (beginnt_ohne_gross(zeile, "content-range:")) {
+        std::string_view wert = zeile.substr(14);
+        while (!wert.empty() && (wert.front() == ' ' || wert.front() == '\t')) wert.remove_prefix(1);
+        if (!u.content_range) u.content_range = std::string(wert);
+    }
+    return n;
+}
+
+std::size_t bei_daten(char* daten, std::size_t, std::size_t n, void* zeiger) {
+    auto& u = *static_cast<Uebertragung*>(zeiger);
+    long status = 0;
+    curl_easy_getinfo(u.griff, CURLINFO_RESPONSE_CODE, &status);
+    if (status != 206 || u.ziel.empty()) {
+        u.verworfen += n;
+        if (u.verworfen <= VERWERFEN_HOECHSTENS) return n;
+        u.selbst_beendet = true;
+        return 0;
+    }
+    const std::size_t nimm = std::min(n, u.ziel.size() - u.genommen);
+    std::memcpy(u.ziel.data() + u.genommen, daten, nimm);
+    u.genommen += nimm;
+    if (nimm < n) {  // more than was asked for: the rest is no part of this range
+        u.selbst_beendet = true;
+        return 0;
+    }
+    return n;
+}
+
+void global_einmal() {
+    static std::once_flag einmal;
+    std::call_once(einmal, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool ist_https(std::string_view adresse) { return adresse.starts_with("https:"); }
+
+}  // namespace
+
+std::string_view portal_endung() { return RV_PORTAL_ENDUNG; }
+
+std::expected<Portalantwort, std::string> pruefe_antwort(Portalantwort antwort) {
+    if (antwort.verbindungsfehler) return std::unexpected(keine_verbindung(*antwort.verbindungsfehler));
+    if (antwort.status == 403) return std::unexpected(std::string(TEXT_LINK_ABGELAUFEN));
+    if (antwort.status >= 400)
+        return std::unexpected("Der Auftragsplaner antwortet mit Fehler " + std::to_string(antwort.status) + ".");
+    return antwort;
+}
+
+// Name lookups and TLS sessions, shared by all handles of one client under their own locks.
+struct Portalclient::Geteilt {
+    CURLSH* teilung = nullptr;
+    std::array<std::mutex, CURL_LOCK_DATA_LAST> sperren;
+
+    ~Geteilt() {
+        if (teilung) curl_share_cleanup(teilung);
+    }
+};
+
+Portalclient::Portalclient(std::string adresse, Portaleinstellungen einstellungen, std::unique_ptr<Geteilt> geteilt)
+    : adresse_(std::move(adresse)), einstellungen_(std::move(einstellungen)), geteilt_(std::move(geteilt)) {}
+
+std::expected<std::shared_ptr<Portalclient>, std::string> Portalclient::erzeuge(std::string adresse,
+                                                                                 Portaleinstellungen einstellungen) {
+    global_einmal();
+    auto geteilt = std::make_unique<Geteilt>();
+    geteilt->teilung = curl_share_init();
+    if (!geteilt->teilung) return std::unexpected(keine_verbindung(curl_share_strerror(CURLSHE_NOMEM)));
+    const auto sperre = +[](CURL*, curl_lock_data daten, curl_lock_access, void* zeiger) {
+        static_cast<Geteilt*>(zeiger)->sperren[daten].lock();
+    };
+    const auto entsperre = +[](CURL*, curl_lock_data daten, void* zeiger) {
+        static_cast<Geteilt*>(zeiger)->sperren[daten].unlock();
+    };
+    curl_share_setopt(geteilt->teilung, CURLSHOPT_LOCKFUNC, sperre);
+    curl_share_setopt(geteilt->teilung, CURLSHOPT_UNLOCKFUNC, entsperre);
+    curl_share_setopt(geteilt->teilung, CURLSHOPT_USERDATA, geteilt.get());
+    curl_share_setopt(geteilt->teilung, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    curl_share_setopt(geteilt->teilung, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+    return std::shared_ptr<Portalclient>(new Portalclient(std::move(adresse), std::move(einstellungen), std::move(geteilt)));
+}
+
+Portalclient::~Portalclient() {
+    // Handles go before the share they use.
+    for (void* griff : pool_) curl_easy_cleanup(static_cast<CURL*>(griff));
+}
+
+void* Portalclient::nimm_griff() {
+    {
+        std::lock_guard lock(pool_sperre_);
+        if (!pool_.empty()) {
+            void* griff = pool_.back();
+            pool_.pop_back();
+            return griff;
+        }
+    }
+    return curl_easy_init();
+}
+
+void Portalclient::gib_zurueck(void* griff) {
+    std::lock_guard lock(pool_sperre_);
+    pool_.push_back(griff);
+}
+
+Portalantwort Portalclient::hole(std::uint64_t erstes, std::uint64_t letztes, std::span<std::byte> ziel) {
+    Portalantwort antwort;
+    CURL* griff = static_cast<CURL*>(nimm_griff());
+    if (!griff) {
+        antwort.verbindungsfehler = curl_easy_strerror(CURLE_OUT_OF_MEMORY);
+        return antwort;
+    }
+    const std::string range = "Range: bytes=" + std::to_string(erstes) + "-" + std::to_string(letztes);
+    curl_slist* kopf = curl_slist_append(nullptr, range.c_str());
+    std::array<char, CURL_ERROR_SIZE> fehlertext{};
+    Uebertragung u;
+    u.griff = griff;
+    u.ziel = ziel;
+
+    curl_easy_setopt(griff, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(griff, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(griff, CURLOPT_HTTPHEADER, kopf);
+    curl_easy_setopt(griff, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(griff, CURLOPT_FOLLOWLOCATION, 0L);  // followed below, each target checked
+    curl_easy_setopt(griff, CURLOPT_CONNECTTIMEOUT, einstellungen_.verbindungsgrenze_s);
+    // A stall, not a slow portal: fewer than 1 byte per second over the whole limit.
+    curl_easy_setopt(griff, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(griff, CURLOPT_LOW_SPEED_TIME, einstellungen_.lesegrenze_s);
+    curl_easy_setopt(griff, CURLOPT_SHARE, geteilt_->teilung);
+    curl_easy_setopt(griff, CURLOPT_BUFFERSIZE, 262144L);
+    curl_easy_setopt(griff, CURLOPT_USERAGENT, "Rovena Viewer");
+    if (!einstellungen_.ca_datei.empty()) curl_easy_setopt(griff, CURLOPT_CAINFO, einstellungen_.ca_datei.c_str());
+    curl_easy_setopt(griff, CURLOPT_ERRORBUFFER, fehlertext.data());
+    curl_easy_setopt(griff, CURLOPT_HEADERFUNCTION, bei_kopfzeile);
+    curl_easy_setopt(griff, CURLOPT_HEADERDATA, &u);
+    curl_easy_setopt(griff, CURLOPT_WRITEFUNCTION, bei_daten);
+    curl_easy_setopt(griff, CURLOPT_WRITEDATA, &u);
+
+    std::string adresse = adresse_;
+    for (int weitergeleitet = 0;; ++weitergeleitet) {
+        curl_easy_setopt(griff, CURLOPT_URL, adresse.c_str());
+        fehlertext[0] = '\0';
+        u.genommen = 0;
+        u.verworfen = 0;
+        u.koepfe_fertig = false;
+        u.selbst_beendet = false;
+        u.content_range.reset();
+        const CURLcode ergebnis = curl_easy_perform(griff);
+        curl_easy_getinfo(griff, CURLINFO_RESPONSE_CODE, &antwort.status);
+        if (ergebnis != CURLE_OK && !u.selbst_beendet) {
+            const std::string text = fehlertext[0] ? fehlertext.data() : curl_easy_strerror(ergebnis);
+            if (u.koepfe_fertig) {
+                antwort.abbruch = text;
+            } else {
+                antwort.verbindungsfehler = text;
+            }
+        }
+        antwort.content_range = u.content_range;
+        antwort.koerper = u.genommen;
+
+        char* ziel_adresse = nullptr;
+        if (antwort.verbindungsfehler || antwort.status < 300 || antwort.status > 399 ||
+            curl_easy_getinfo(griff, CURLINFO_REDIRECT_URL, &ziel_adresse) != CURLE_OK || !ziel_adresse)
+            break;
+        if (weitergeleitet == einstellungen_.weiterleitungen) {
+            antwort.verbindungsfehler = "Maximum (" + std::to_string(weitergeleitet) + ") redirects followed";
+            break;
+        }
+        // A redirect leads only where a link could have led, and never from https to http.
+        auto naechste = uebergabe::portaladresse(ziel_adresse, portal_endung());
+        if (!naechste || (ist_https(adresse) && !ist_https(*naechste))) {
+            antwort.verbindungsfehler = "Weiterleitung an eine nicht erlaubte Adresse abgelehnt";
+            break;
+        }
+        adresse = std::move(*naechste);
+    }
+
+    curl_easy_setopt(griff, CURLOPT_HTTPHEADER, nullptr);
+    curl_easy_setopt(griff, CURLOPT_ERRORBUFFER, nullptr);
+    curl_slist_free_all(kopf);
+    gib_zurueck(griff);
+    return antwort;
+}
+
+std::expected<void, std::string> lies_portal(const Portal& portal, std::uint64_t offset, std::span<std::byte> ziel) {
+    if (ziel.empty()) return {};
+    if (offset > UINT64_MAX - (ziel.size() - 1)) return std::unexpected(std::string(TEXT_PORTAL_KUERZER));
+    const std::uint64_t letztes = offset + (ziel.size() - 1);
+    std::size_t geholt = 0;
+    while (geholt < ziel.size()) {
+        auto antwort = pruefe_antwort(portal.client->hole(offset + geholt, letztes, ziel.subspan(geholt)));
+        if (!antwort) return std::unexpected(antwort.error());
+        if (antwort->status != 206) return std::unexpected(std::string(TEXT_KEINE_TEILSTUECKE));
+        if (antwort->abbruch) return std::unexpected("Verbindung abgebrochen: " + *antwort->abbruch);
+        if (antwort->koerper == 0) return std::unexpected(std::string(TEXT_PORTAL_KUERZER));
+        geholt += antwort->koerper;
+    }
+    return {};
+}
+
+std::expected<Projekt, std::string> oeffne_link(const std::string& text, const Portaleinstellungen& einstellungen) {
+    auto link = uebergabe::lies_portallink(text, portal_endung());
+    if (!link) return std::unexpected(std::string(TEXT_LINK_ABGELEHNT));
+    auto client = Portalclient::erzeuge(link->adresse, einstellungen);
+    if (!client) return std::unexpected(client.error());
+
+    auto antwort = pruefe_antwort((*client)->hole(0, 0, {}));
+    if (!antwort) return std::unexpected(antwort.error());
+    const auto groesse = antwort->content_range ? gesamtlaenge(*antwort->content_range) : std::nullopt;
+    if (!groesse) return std::unexpected(std::string(TEXT_KEINE_GROESSE));
+    return lies_inhaltsverzeichnis(Portal{std::move(link->adresse), std::move(*client)}, *groesse,
+                                   std::move(link->name));
+}
+
+std::expected<Projekt, std::string> oeffne_link(const std::string& text) { return oeffne_link(text, {}); }
+
+}  // namespace lesedienst

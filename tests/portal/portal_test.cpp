@@ -281,7 +281,7 @@ TEST(PortalWahl, FehlschlagBleibtBisZumNeuenLink) {
     });
     const std::string link = portaltest::link(peer.basis() + PFAD);
     lesedienst::setze_argumente({"--x", link});
-    const lesedienst::Anfrage index{"GET", "/index", {}};
+    const http::Anfrage index{"GET", "/index", {}};
     for (int i = 0; i < 2; ++i) {
         const auto a = lesedienst::bediene(index);
         EXPECT_EQ(a.status, 500);
@@ -296,7 +296,7 @@ TEST(PortalWahl, FehlschlagBleibtBisZumNeuenLink) {
     const auto a = lesedienst::bediene(index);
     ASSERT_EQ(a.status, 200) << a.koerper;
     EXPECT_NE(a.koerper.find(R"("name":"Haus 12.rv3d")"), std::string::npos) << a.koerper;
-    const auto teil = lesedienst::bediene({"GET", "/e/daten.bin", {{"Range", "bytes=10-19"}}});
+    const auto teil = lesedienst::bediene(http::Anfrage{"GET", "/e/daten.bin", {{"Range", "bytes=10-19"}}});
     ASSERT_EQ(teil.status, 206) << teil.koerper;
     const auto& e = lesedienst::wahl()->ergebnis->eintraege.at("daten.bin");
     EXPECT_EQ(teil.koerper, datei.substr(*e.bekannter_offset() + 10, 10));

@@ -7,7 +7,9 @@ set -eu
 build="$1"
 ziel=$(mktemp -d)
 trap 'rm -rf "$ziel"' EXIT
-cmake --install "$build" --prefix "$ziel" --component Unspecified >/dev/null
+for teil in Unspecified anwendung; do
+  cmake --install "$build" --prefix "$ziel" --component "$teil" >/dev/null
+done
 cmake --install "$build" --prefix "$ziel" --component desktop >/dev/null 2>&1
 for programm in rovena-viewer rovena-dienst rv3d-packen; do
   test -x "$ziel/bin/$programm" || { echo "nicht installiert: $programm"; exit 1; }

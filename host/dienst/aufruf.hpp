@@ -1,5 +1,5 @@
 #pragma once
-// The command line of rovena-dienst: [--port N] [PROJEKT].
+// The command line of rovena-dienst: [--port N] [PROJEKT], the project a file or a portal link.
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -10,8 +10,9 @@
 namespace dienst {
 
 inline constexpr std::string_view AUFRUF_TEXT =
-    "Aufruf: rovena-dienst [--port N] [PROJEKT.rv3d]\n"
+    "Aufruf: rovena-dienst [--port N] [PROJEKT.rv3d | 'rovena://oeffnen?url=…']\n"
     "Stellt die Seite und das Projekt unter http://127.0.0.1:N/ bereit (nur auf diesem Rechner).\n"
+    "Ein Link aus dem Auftragsplaner öffnet das Projekt dort, ohne es herunterzuladen.\n"
     "Ohne --port wählt das System einen freien Port. Adresse mit #app öffnen.\n";
 
 struct Aufruf {

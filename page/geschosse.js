@@ -92,4 +92,5 @@ function geschossLabels(k) {
   background: #18263acc; border: 1px solid #4a6280; border-radius: 5px; padding: 1px 6px; text-shadow: none; }
 `;
   document.head.append(stil);
+  rvHaken({ geschossNetz, geschossLabels, geschossListe });
 })();

@@ -38,7 +38,7 @@ function schadenFarbe(e) {
   if (!skSichtbar(e)) return null;
   const k = skKlasse(e);
   if (k) return SK[k].rgb.slice();
-  const c = (typeof KIND === 'object' && KIND) ? KIND[e.code] : null;
+  const c = KIND[e.code];
   if (c) return c.map((x) => x * 0.8 + 0.1);
   return SK_NEUTRAL.slice();
 }
@@ -125,8 +125,8 @@ function skKlick(was) {
     return;
   }
   skLeiste();
-  if (P && typeof buildMesh === 'function') buildMesh();
-  if (typeof redraw === 'function') redraw();
+  if (P) neuZeichnen();
+  else redraw();
   skListe();
 }
 
@@ -178,7 +178,7 @@ function skFotoUrl(name) {
       c = { url: RV.urlOf(name, typ), frei: !!RV.blobUrls };
     } catch (err) {
       c = { url: '', frei: false };
-      if (typeof log === 'function') log(err && err.message ? err.message : String(err), 'warn');
+      log(fehlerText(err), 'warn');
     }
     skCache.set(name, c);
   }
@@ -294,4 +294,5 @@ function skZuruecksetzen() {
   document.head.append(stil);
   skLage();
   skFilterEl();
+  rvHaken({ skZuruecksetzen, schadenFarbe, skLeiste, skListe, schadenBilder });
 })();

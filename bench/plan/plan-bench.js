@@ -85,24 +85,27 @@ async function miss(page, cdp, n, code, vorher) {
       };
     });
     const bestand = await miss(page, cdp, 7, (n) => window.__wiederhole(buildMesh, n), () => { ANS.schrift = true; ANS.modus = 'bestand'; });
-    const eckenBestand = await page.evaluate(() => vertCount);
+    const eckenBestand = await page.evaluate(() => window.__rv.state().vertCount);
     // The same without handing the array to WebGL: what the page itself spends.
-    const ohneUpload = await miss(page, cdp, 7, (n) => { const g = gl; gl = null; const t = window.__wiederhole(buildMesh, n); gl = g; return t; });
+    const ohneUpload = await miss(page, cdp, 7, (n) => window.__wiederhole(() => window.__rv.kern.szene.netzBauen(P, sel, ANS), n));
     const schaden = await miss(page, cdp, 5, (n) => window.__wiederhole(buildMesh, n), () => { ANS.modus = 'schaden'; });
-    const eckenSchaden = await page.evaluate(() => vertCount);
-    await page.evaluate(() => { ANS.modus = 'bestand'; buildMesh(); draw(); });
-    const labels = await miss(page, cdp, 40, (n) => window.__wiederhole(() => { labelSchicht(); document.body.getBoundingClientRect(); }, n));
+    const eckenSchaden = await page.evaluate(() => window.__rv.state().vertCount);
+    await page.evaluate(() => { ANS.modus = 'bestand'; buildMesh(); window.__rv.kern.render.draw(); });
+    const labels = await miss(page, cdp, 40, (n) => window.__wiederhole(() => { window.__rv.kern.labels.labelSchicht(); document.body.getBoundingClientRect(); }, n));
     // While the camera turns every label moves: the layer as built and laid out per frame.
     const labelsBewegt = await miss(page, cdp, 40, (n) => window.__wiederhole(() => {
       cam.yaw += 0.003;
-      M = mm(persp(0.8, canvas.width / canvas.height, 0.05, 2000), look(augePunkt(), cam.target, [0, 0, 1]));
-      labelSchicht();
+      window.__rv.kern.kamera.neueMatrix();
+      window.__rv.kern.labels.labelSchicht();
       document.body.getBoundingClientRect();
     }, n));
     // The first frame after a rebuild also measures every label text once.
-    const erstes = await miss(page, cdp, 3, (n) => window.__wiederhole(() => { LABEL_MASSE.forEach((m) => m.breiten.clear()); labelSchicht(); }, n));
-    const zahl = await page.evaluate(() => ({ alle: labelListe.length, sichtbar: labelListe.filter((e) => e.sichtbar).length }));
-    const frame = await miss(page, cdp, 10, (n) => window.__wiederhole(draw, n));
+    const erstes = await miss(page, cdp, 3, (n) => window.__wiederhole(() => { window.__rv.kern.labels.LABEL_MASSE.forEach((m) => m.breiten.clear()); window.__rv.kern.labels.labelSchicht(); }, n));
+    const zahl = await page.evaluate(() => {
+      const liste = window.__rv.kern.labels.labelListe;
+      return { alle: liste.length, sichtbar: liste.filter((e) => e.sichtbar).length };
+    });
+    const frame = await miss(page, cdp, 10, (n) => window.__wiederhole(window.__rv.kern.render.draw, n));
     const feststellungen = p.leitungen.reduce((s, l) => s + l.feststellungen.length, 0);
     const zeile = (name, m, ziel, mehr) => console.log(`${name.padEnd(26)} CPU ${m.cpu.toFixed(1).padStart(7)} ms, Wandzeit ${m.wand.toFixed(1).padStart(7)} ms${mehr}` +
       (ziel ? ` · Ziel ${ziel} ms · Verhältnis (CPU) ${(m.cpu / ziel).toFixed(2)}` : ''));

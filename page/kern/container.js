@@ -1,7 +1,9 @@
+import { fehlerText } from './hilfen.js';
+
 // Reads the table of a picked .rv3d file (a ZIP or ZIP64 container with stored entries)
 // from a few slices of the file; nothing is unpacked and media is never read.
 
-const ZIP_FEHLER = {
+export const ZIP_FEHLER = {
   ohneEnde: 'Keine gültige Projektdatei (Inhaltsverzeichnis fehlt – Download unvollständig?)',
   zip64: 'ZIP64-Verzeichnis beschädigt',
   abgeschnitten: 'Datei ist abgeschnitten (Download unvollständig)',
@@ -20,7 +22,7 @@ const SIG_LOKAL = 0x04034b50;
 const ZIP_SUCHFENSTER = 65578; // longest comment + end record + ZIP64 locator
 const VOLL32 = 0xFFFFFFFF;
 
-async function liesScheibe(file, a, b) {
+export async function liesScheibe(file, a, b) {
   try {
     return new DataView(await file.slice(a, b).arrayBuffer());
   } catch (e) {
@@ -124,7 +126,7 @@ async function leseLokaleKoepfe(file, koepfe) {
 
 // The entry table of a picked file: {entries, zip64}. A later header with the same
 // name wins. The table has no prototype, so any entry name is just a key.
-async function liesInhaltsverzeichnis(file) {
+export async function liesInhaltsverzeichnis(file) {
   const v = await findeVerzeichnis(file);
   const dir = await liesScheibe(file, v.offset, v.offset + v.groesse);
   const koepfe = leseKoepfe(dir, v.anzahl);

@@ -1,29 +1,25 @@
-'use strict';
 // Large photo view: one photo at a time over the 3D stage, with stepping and closing.
 // Callers hand over the whole list ({url, text, frei}); the view does not know where the
 // photos come from. An item's url is read only when that item is shown, so callers may
 // compute it lazily (e.g. an object URL made only for this one viewing, flagged `frei`).
 
+import { fehlerText } from './hilfen.js';
+import { log } from './protokoll.js';
+import { urlHalter } from './objekt-url.js';
+
 const FG = {
   liste: [],
-  i: -1,          // −1 while closed
-  url: '',        // the address shown now
-  frei: false,    // release `url` once it is no longer shown
-  offenSeit: 0,   // when the view was last opened (page clock, ms)
+  i: -1,               // −1 while closed
+  bild: urlHalter(),   // the address shown now
+  offenSeit: 0,        // when the view was last opened (page clock, ms)
 };
 
 function fgEl(id) { return document.getElementById(id); }
 
-function fgFreigeben() {
-  if (FG.url && FG.frei) URL.revokeObjectURL(FG.url);
-  FG.url = '';
-  FG.frei = false;
-}
-
 function fgZeige(index) {
   const n = FG.liste.length;
   FG.i = ((index % n) + n) % n;
-  fgFreigeben();
+  FG.bild.freigeben();
   const item = FG.liste[FG.i] || {};
   // An address made only now (e.g. an object URL of an entry) may fail; the view still
   // shows the caption and the user can step on or close it.
@@ -31,10 +27,9 @@ function fgZeige(index) {
   try {
     url = item.url;
   } catch (err) {
-    if (typeof log === 'function') log(err && err.message ? err.message : String(err), 'err');
+    log(fehlerText(err), 'err');
   }
-  FG.url = url || '';
-  FG.frei = !!item.frei;
+  FG.bild.setze(url, item.frei);
   const box = fgEl('fotoGross');
   const img = fgEl('fgBild');
   if (url) img.src = url; else img.removeAttribute('src');
@@ -46,20 +41,20 @@ function fgZeige(index) {
   box.hidden = false;
 }
 
-function zeigeBilder(liste, index) {
+export function zeigeBilder(liste, index) {
   if (!Array.isArray(liste) || liste.length === 0 || !(index >= 0)) return;
   if (!fgEl('fotoGross')) return;
   FG.liste = liste.slice();
   fgZeige(Math.floor(index));
 }
 
-function fgBlaettern(schritt) {
+export function fgBlaettern(schritt) {
   if (FG.i < 0 || FG.liste.length === 0) return;
   fgZeige(FG.i + schritt);
 }
 
-function schliesseFotoGross() {
-  fgFreigeben();
+export function schliesseFotoGross() {
+  FG.bild.freigeben();
   FG.liste = [];
   FG.i = -1;
   const box = fgEl('fotoGross');
@@ -68,7 +63,7 @@ function schliesseFotoGross() {
   fgEl('fgBild').removeAttribute('src');
 }
 
-function fgVerdrahten() {
+export function fgVerdrahten() {
   const box = fgEl('fotoGross');
   if (!box) return;
   fgEl('fgZurueck').addEventListener('click', () => fgBlaettern(-1));
@@ -83,4 +78,3 @@ function fgVerdrahten() {
     if (ev.key === 'Escape' && FG.i >= 0) schliesseFotoGross();
   });
 }
-fgVerdrahten();

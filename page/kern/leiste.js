@@ -1,17 +1,11 @@
-'use strict';
-// View settings and the toolbar over the 3D stage. `ANS` lives as long as the page: it is
-// never stored and stays as it is when another project is opened. Modules add their own
-// members (`sk`, `geschosse`, `mAnsicht`) when they load.
+// The toolbar over the 3D stage: plan modes, switches of the view settings `ANS`, and the
+// two camera views.
 
-const ANS = {
-  modus: 'bestand',
-  rohre: true,
-  real: false,
-  schnitt: false,
-  symbole: true,
-  schrift: true,
-  fotos: true,
-};
+import { ANS } from './einstellungen.js';
+import { P, sel } from './zustand.js';
+import { ansicht } from './plan-render.js';
+import { neuZeichnen } from './plan-szene.js';
+import { hat, rufe } from './vertrag.js';
 
 // Switch texts: [on, off].
 const SCHALTER_TEXTE = {
@@ -24,7 +18,7 @@ const SCHALTER_TEXTE = {
   fotos: ['📷 Umgebungsfotos: AN', '📷 Umgebungsfotos: AUS'],
 };
 
-function zeigeLeiste() {
+export function zeigeLeiste() {
   for (const b of document.querySelectorAll('[data-schalter]')) {
     const key = b.dataset.schalter;
     const an = !!ANS[key];
@@ -36,17 +30,15 @@ function zeigeLeiste() {
     b.classList.toggle('active', b.dataset.modus === ANS.modus);
   }
   const stockwerke = document.querySelector('[data-schalter="geschosse"]');
-  if (stockwerke) stockwerke.hidden = !(typeof geschossListe === 'function' && geschossListe().length > 0);
-  if (typeof skLeiste === 'function') skLeiste();
-  if (typeof mLeiste === 'function') mLeiste();
-  if (typeof gebaeude3dLeiste === 'function') gebaeude3dLeiste();
-  if (typeof dokLeiste === 'function') dokLeiste();
+  if (stockwerke) stockwerke.hidden = !(hat('geschossListe') && rufe('geschossListe').length > 0);
+  rufe('skLeiste');
+  rufe('mLeiste');
+  rufe('gebaeude3dLeiste');
+  rufe('dokLeiste');
 }
 
 function leisteNeuZeichnen() {
-  if (!P) return;
-  if (typeof buildMesh === 'function') buildMesh();
-  if (typeof redraw === 'function') redraw();
+  if (P) neuZeichnen();
 }
 
 function schalte(key) {
@@ -60,11 +52,11 @@ function setzeModus(modus) {
   zeigeLeiste();
   if (!P) return;
   leisteNeuZeichnen();
-  if (typeof zeigeMassnahmen === 'function' && P.leitungen[sel]) zeigeMassnahmen(P.leitungen[sel]);
-  if (typeof skListe === 'function') skListe();
+  if (P.leitungen[sel]) rufe('zeigeMassnahmen', P.leitungen[sel]);
+  rufe('skListe');
 }
 
-function leisteVerdrahten() {
+export function leisteVerdrahten() {
   for (const b of document.querySelectorAll('[data-schalter]')) {
     b.addEventListener('click', () => schalte(b.dataset.schalter));
   }
@@ -72,9 +64,7 @@ function leisteVerdrahten() {
     b.addEventListener('click', () => setzeModus(b.dataset.modus));
   }
   const reset = document.getElementById('tReset');
-  if (reset) reset.addEventListener('click', () => { if (typeof ansicht === 'function') ansicht('start'); });
+  if (reset) reset.addEventListener('click', () => ansicht('start'));
   const oben = document.getElementById('tTop');
-  if (oben) oben.addEventListener('click', () => { if (typeof ansicht === 'function') ansicht('oben'); });
+  if (oben) oben.addEventListener('click', () => ansicht('oben'));
 }
-leisteVerdrahten();
-zeigeLeiste();

@@ -1,9 +1,18 @@
 // Opening a project: a picked file (file mode) or the file the host holds (app mode).
 // RV and P change only when the new project was read completely and can be shown.
 
-let RV = null;
-let P = null;
-let letzterIndexFehler = ''; // the last error answer of the index, shown once
+import { $, fehlerText, fmtMB } from './hilfen.js';
+import { log } from './protokoll.js';
+import { ZIP_FEHLER, liesInhaltsverzeichnis, liesScheibe } from './container.js';
+import { APP_BASIS, appBruecke, appQuelle, dateiQuelle, eintragsAdresse } from './quelle.js';
+import { P, RV, setzeProjekt } from './zustand.js';
+import { webglAktiv, vertCount, fitView } from './plan-render.js';
+import { zeigeLeiste } from './leiste.js';
+import { selectLine } from './panel.js';
+import { rufe } from './vertrag.js';
+
+// The last error answer of the index, shown once.
+let letzterIndexFehler = '';
 
 // The format identification and the version rule of manifest.json.
 function pruefeManifest(m) {
@@ -105,14 +114,6 @@ function ersteLeitungMitVideo(projekt) {
   return i < 0 ? 0 : i;
 }
 
-function webglAktiv() {
-  try { return !!gl; } catch (e) { return false; }
-}
-
-function eckpunkte() {
-  try { return typeof vertCount === 'number' ? vertCount : 0; } catch (e) { return 0; }
-}
-
 // Switches the page from its empty state (or the previous project) to the new one.
 function zeigeProjekt() {
   $('#ablage').hidden = true;
@@ -121,13 +122,13 @@ function zeigeProjekt() {
   const innen = $('#innenBtn');
   if (innen) innen.disabled = false;
   $('#leiste').hidden = false;
-  if (typeof zeigeLeiste === 'function') zeigeLeiste();
-  if (typeof fitView === 'function') fitView();
-  if (typeof selectLine === 'function') selectLine(ersteLeitungMitVideo(P));
+  zeigeLeiste();
+  fitView();
+  selectLine(ersteLeitungMitVideo(P));
 }
 
 // The open operation: never throws, reports every failure in the log and an alert.
-async function open(was) {
+export async function open(was) {
   const t0 = performance.now();
   try {
     let q;
@@ -139,9 +140,8 @@ async function open(was) {
       q = await openRv3d(was);
     }
     pruefeDarstellbar(q.projekt);
-    RV = q;
-    P = q.projekt;
-    if (typeof skZuruecksetzen === 'function') skZuruecksetzen();
+    setzeProjekt(q);
+    rufe('skZuruecksetzen');
     const fv = q.manifest.formatVersion;
     const version = fv === undefined || fv === null ? '–' : String(fv);
     log('Quelle: ' + q.quelle + ' · ' + q.file.name + ' (' + fmtMB(q.file.size) + ')'
@@ -150,11 +150,46 @@ async function open(was) {
       + (q.zip64 ? ' · ZIP64 (> 4 GB)' : '') + ' · nichts entpackt', 'ok');
     zeigeProjekt();
     const aktiv = webglAktiv();
-    log('3D: ' + P.leitungen.length + ' Leitungen, ' + eckpunkte() + ' Eckpunkte, WebGL '
+    log('3D: ' + P.leitungen.length + ' Leitungen, ' + vertCount + ' Eckpunkte, WebGL '
       + (aktiv ? 'aktiv' : 'NICHT verfügbar'), aktiv ? 'ok' : 'err');
   } catch (e) {
     const text = fehlerText(e);
     log('FEHLER: ' + text, 'err');
     alert('Projektdatei kann nicht geöffnet werden:\n' + text);
   }
+}
+
+// The host's index: at start, and again when the page becomes visible.
+
+export async function startIndex() {
+  try {
+    const r = await fetch(APP_BASIS + 'index', { cache: 'no-store' });
+    if (r.status !== 204) open('app');
+  } catch (e) {
+    log('Lesedienst nicht erreichbar: ' + fehlerText(e), 'err');
+  }
+}
+
+// A second file handed to the running application may only bring the window to the
+// front; the page then finds the new file by the index's `kennung`.
+export async function pruefeBeiSichtbarkeit() {
+  if (document.visibilityState !== 'visible' || !appBruecke()) return;
+  let r;
+  try {
+    r = await fetch(APP_BASIS + 'index', { cache: 'no-store' });
+  } catch (e) {
+    return; // asked again at the next change to visible
+  }
+  if (r.status === 204) return;
+  if (!r.ok) {
+    const text = await fehlerDerAntwort(r);
+    if (text !== letzterIndexFehler) {
+      letzterIndexFehler = text;
+      open('app');
+    }
+    return;
+  }
+  let index = null;
+  try { index = await r.json(); } catch (e) { return; }
+  if (!index || !RV || RV.kennung !== index.kennung) open('app');
 }

@@ -1,15 +1,22 @@
-'use strict';
 // Side panel: the line list, the direction text, the observation list with photos and
 // video jumps, and the selected line's video. Selecting a line, from the list, from a tap
 // in the plan or from any box, always goes through `selectLine`.
 
-// `sel`: the selected line's index in P.leitungen; changed only by selectLine.
-let sel = 0;
-const video = document.getElementById('video');
+import { esc, fehlerText, fmtMB } from './hilfen.js';
+import { log } from './protokoll.js';
+import { P, RV, sel, setzeSel } from './zustand.js';
+import { dnText, materialText, zeigeWechsel } from './wechsel.js';
+import { neuZeichnen } from './plan-szene.js';
+import { urlHalter } from './objekt-url.js';
+import { rufe } from './vertrag.js';
 
-// What the video element and the photo area show, and whether it must be released.
-const PANEL_VIDEO = { url: '', frei: false, pfad: '', t0: 0, gemeldet: false };
-const PANEL_FOTO = { url: '', frei: false };
+// The line's video element; looked up when the panel is wired.
+let video = null;
+
+// What the video element and the photo area show: addresses released when replaced, and
+// for the video when it was asked for and whether its readiness was logged.
+const PANEL_VIDEO = { bild: urlHalter(), pfad: '', t0: 0, gemeldet: false };
+const PANEL_FOTO = urlHalter();
 
 const SYNC_SPRUNG = ['vorschlag_xml_zeit', 'bestaetigt'];
 
@@ -58,8 +65,8 @@ function zeigeLeitungen() {
   el.innerHTML = P.leitungen.map((l, i) => {
     const teile = [
       '<b>' + esc(l.id) + '</b>',
-      esc(typeof dnText === 'function' ? dnText(l) : 'DN ' + (l.dn == null ? '' : l.dn)),
-      esc(typeof materialText === 'function' ? materialText(l) : (l.material || 'Unbekannt')),
+      esc(dnText(l)),
+      esc(materialText(l)),
       esc(l.inspektionslaenge) + ' m',
     ];
     const film = Array.isArray(l.videos) && l.videos[0] ? ' · 📹' : '';
@@ -88,7 +95,7 @@ function zeigeFeststellungen(l) {
   el.innerHTML = obs.length
     ? obs.map((e, i) => feststellungZeile(l, e, i)).join('')
     : '<div class="muted">Keine Feststellungen</div>';
-  if (typeof skListe === 'function') skListe();
+  rufe('skListe');
 }
 
 function panelInfo(text) {
@@ -97,9 +104,7 @@ function panelInfo(text) {
 }
 
 function panelFotoLeeren() {
-  if (PANEL_FOTO.url && PANEL_FOTO.frei) URL.revokeObjectURL(PANEL_FOTO.url);
-  PANEL_FOTO.url = '';
-  PANEL_FOTO.frei = false;
+  PANEL_FOTO.freigeben();
   const el = document.getElementById('foto');
   if (el) el.replaceChildren();
 }
@@ -111,18 +116,17 @@ function panelText(text, klasse) {
   return d;
 }
 
-function selectLine(i) {
+export function selectLine(i) {
   if (!P || !Array.isArray(P.leitungen) || !P.leitungen[i]) return;
-  sel = i;
+  setzeSel(i);
   const l = P.leitungen[i];
-  if (typeof buildMesh === 'function') buildMesh();
-  if (typeof redraw === 'function') redraw();
+  neuZeichnen();
   zeigeLeitungen();
-  if (typeof zeigeWechsel === 'function') zeigeWechsel(l);
+  zeigeWechsel(l);
   zeigeRichtung(l);
-  if (typeof zeigeMassnahmen === 'function') zeigeMassnahmen(l);
-  if (typeof zeigeUmgebung === 'function') zeigeUmgebung();
-  if (typeof zeigeDokumente === 'function') zeigeDokumente();
+  rufe('zeigeMassnahmen', l);
+  rufe('zeigeUmgebung');
+  rufe('zeigeDokumente');
   zeigeFeststellungen(l);
   panelFotoLeeren();
   loadVideo(l);
@@ -134,15 +138,13 @@ function showEvent(l, e, knopf) {
   const foto = document.getElementById('foto');
   if (e.foto && foto) {
     try {
-      const url = RV.urlOf(e.foto, 'image/jpeg');
-      PANEL_FOTO.url = url;
-      PANEL_FOTO.frei = !!RV.blobUrls;
+      const url = PANEL_FOTO.setze(RV.urlOf(e.foto, 'image/jpeg'), RV.blobUrls);
       const img = document.createElement('img');
       img.src = url;
       img.alt = 'Foto';
       foto.append(img, panelText(e.foto, 'muted'));
     } catch (err) {
-      foto.append(panelText(err && err.message ? err.message : String(err), 'err'));
+      foto.append(panelText(fehlerText(err), 'err'));
     }
   }
   // Object URLs of whole observation videos would pin them in memory; a project picked
@@ -156,7 +158,7 @@ function showEvent(l, e, knopf) {
     foto.append(v, panelText('Video zur Feststellung: ' + (e.videoOriginal || e.video), 'muted'));
   }
   if (panelSync(l) === 'bestaetigt') {
-    let t = typeof window.rvZeit === 'function' ? window.rvZeit(l, e.station) : undefined;
+    let t = rufe('rvZeit', l, e.station);
     if (t == null || !Number.isFinite(Number(t))) t = e.xmlZeitSek;
     panelInfo('Video springt zur Feststellung (bestätigte Synchronisation).');
     if (t != null && Number.isFinite(Number(t)) && video) video.currentTime = Number(t);
@@ -173,7 +175,7 @@ function springe(e) {
   const zeit = e.xmlZeit == null ? '–' : e.xmlZeit;
   video.currentTime = Number(e.xmlZeitSek);
   const p = video.play();
-  if (p && typeof p.catch === 'function') p.catch(() => {});
+  if (p) p.catch(() => {});
   panelInfo('Sprung zu XML-Zeit ' + zeit + ' (' + panelKomma(e.station, 2) +
     ' m) – Vorschlag, bitte mit eingeblendetem Meterzähler vergleichen.');
   log('Sprung auf Vorschlag XML-Zeit ' + zeit + ' für ' + e.station +
@@ -183,8 +185,8 @@ function springe(e) {
 function videoLeeren() {
   if (!video) return;
   video.pause();
-  if (PANEL_VIDEO.url && PANEL_VIDEO.frei) URL.revokeObjectURL(PANEL_VIDEO.url);
-  Object.assign(PANEL_VIDEO, { url: '', frei: false, pfad: '', t0: 0, gemeldet: false });
+  PANEL_VIDEO.bild.freigeben();
+  Object.assign(PANEL_VIDEO, { pfad: '', t0: 0, gemeldet: false });
   video.removeAttribute('src');
   video.load();
 }
@@ -204,14 +206,15 @@ function loadVideo(l) {
     return;
   }
   PANEL_VIDEO.t0 = performance.now();
-  const url = RV.urlOf(pfad, 'video/mp4');
-  Object.assign(PANEL_VIDEO, { url, frei: !!RV.blobUrls, pfad, gemeldet: false });
+  const url = PANEL_VIDEO.bild.setze(RV.urlOf(pfad, 'video/mp4'), RV.blobUrls);
+  Object.assign(PANEL_VIDEO, { pfad, gemeldet: false });
   if (video) video.src = url;
   panelInfo(pfad + ' · ' + fmtMB(groesse) + ' · Zuordnung: ' + (v.zuordnung || '–') +
     ' · Original: ' + (v.quelleOriginal || '–'));
 }
 
-function panelVerdrahten() {
+export function panelVerdrahten() {
+  video = document.getElementById('video');
   const lines = document.getElementById('lines');
   if (lines) lines.addEventListener('click', (ev) => {
     const b = ev.target.closest('button[data-l]');
@@ -249,4 +252,3 @@ function panelVerdrahten() {
       'im Rovena Studio neu zuordnen bzw. umwandeln lassen.');
   });
 }
-panelVerdrahten();

@@ -1,15 +1,15 @@
 // Placing things on a line: stations to points on the straight axis, clock positions to points
 // on the pipe wall, and the path with rounded bends along which the tube is drawn.
 
-function geomLen(points) {
+import { add, cross, dot, klemme, mul, sub, unit } from './plan-mathe.js';
+
+export function geomLen(points) {
   let l = 0;
   for (let i = 1; i < points.length; i++) l += Math.hypot(...sub(points[i], points[i - 1]));
   return l;
 }
 
-function klemme(x, lo, hi) { return x < lo ? lo : x > hi ? hi : x; }
-
-function pointAt(line, station) {
+export function pointAt(line, station) {
   const pts = line.achse;
   const G = geomLen(pts);
   const L = Number(line.inspektionslaenge) > 0 ? Number(line.inspektionslaenge) : G;
@@ -28,14 +28,21 @@ function pointAt(line, station) {
   return pts[pts.length - 1].slice(0, 3);
 }
 
+// The station where a line's station scale ends; the axis length stands in when it is missing.
+export function stationsEnde(line) {
+  const L = Number(line.inspektionslaenge);
+  if (L > 0) return L;
+  return geomLen(line.achse || []);
+}
+
 // The first clock value as hours, or null when the observation has no usable clock position.
-function uhrStunde(f) {
+export function uhrStunde(f) {
   if (!Array.isArray(f.uhr) || !f.uhr.length) return null;
   const h = Number(f.uhr[0]);
   return Number.isFinite(h) ? h : null;
 }
 
-function markerPos(line, f, r) {
+export function markerPos(line, f, r) {
   const c = pointAt(line, f.station);
   const h = uhrStunde(f);
   if (h === null) return c;
@@ -48,7 +55,7 @@ function markerPos(line, f, r) {
   return add(c, mul(add(mul(up, Math.cos(a)), mul(right, Math.sin(a))), r * 1.05));
 }
 
-function rohrBahn(line) {
+export function rohrBahn(line) {
   const pts = line.achse;
   const len = [];
   const cum = [0];
@@ -64,7 +71,7 @@ function rohrBahn(line) {
   return { pts, len, cum, G, L, rad };
 }
 
-function bahnPunkt(b, station) {
+export function bahnPunkt(b, station) {
   const t = klemme(station / b.L, 0, 1) * b.G;
   const { pts, cum, len, rad } = b;
   for (let i = 1; i + 1 < pts.length; i++) {
@@ -87,7 +94,7 @@ function bahnPunkt(b, station) {
 
 // Local axes along the path. On a (nearly) vertical stretch "up" is undefined; the previous
 // ring's up is carried on so that the tube does not twist there.
-function bahnAchsen(b, s, vorherOben) {
+export function bahnAchsen(b, s, vorherOben) {
   const f = unit(sub(bahnPunkt(b, Math.min(b.L, s + 0.03)), bahnPunkt(b, Math.max(0, s - 0.03))));
   let oben = sub([0, 0, 1], mul(f, f[2]));
   if (Math.hypot(...oben) > 0.08) {
@@ -103,36 +110,6 @@ function bahnAchsen(b, s, vorherOben) {
 
 const REVI_TEXT = /revi(?:sions)?[\s.\-]*(?:ö|oe)ffnung|reinigungs[\s\-]*(?:ö|oe)ffnung/i;
 
-function istRevi(f) {
+export function istRevi(f) {
   return REVI_TEXT.test(f && f.text != null ? String(f.text) : '');
 }
-
-const ROHR_FARBEN = {
-  steinzeug: { technisch: [[0.27, 0.63, 0.77], [0.36, 0.76, 0.83]], realistisch: [[0.64, 0.37, 0.21], [0.72, 0.47, 0.29]] },
-  beton: { technisch: [[0.56, 0.61, 0.72], [0.66, 0.73, 0.82]], realistisch: [[0.53, 0.55, 0.54], [0.62, 0.62, 0.59]] },
-  kunststoff: { technisch: [[0.26, 0.66, 0.48], [0.37, 0.8, 0.62]], realistisch: [[0.77, 0.45, 0.20], [0.85, 0.59, 0.32]] },
-  guss: { technisch: [[0.55, 0.45, 0.7], [0.66, 0.57, 0.8]], realistisch: [[0.25, 0.26, 0.28], [0.36, 0.37, 0.39]] },
-  sonst: { technisch: [[0.46, 0.57, 0.72], [0.56, 0.69, 0.85]], realistisch: [[0.59, 0.54, 0.45], [0.68, 0.64, 0.57]] },
-};
-
-function materialGruppe(material) {
-  const m = material == null ? '' : String(material).toLowerCase();
-  if (m.includes('steinzeug')) return 'steinzeug';
-  if (m.includes('beton')) return 'beton';
-  if (m.includes('pvc') || m.includes('kunststoff') || m.includes('pe') || m.includes('pp')) return 'kunststoff';
-  if (m.includes('guss') || m === 'gg') return 'guss';
-  return 'sonst';
-}
-
-// [outer wall, inner wall] colours of a material in the current colour scheme.
-function rohrFarben(material) {
-  return ROHR_FARBEN[materialGruppe(material)][planANS().real ? 'realistisch' : 'technisch'];
-}
-
-const KIND = {
-  BAB: [0.97, 0.44, 0.44],
-  BAC: [1, 0.3, 0.43],
-  BAJ: [1, 0.73, 0.33],
-  BCA: [0.34, 0.85, 0.94],
-  BCC: [0.72, 0.77, 0.83],
-};

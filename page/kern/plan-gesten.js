@@ -1,9 +1,15 @@
 // Pointer gestures on the plan: orbit, pan (right or middle button, or Shift), two-finger
 // pinch and pan, wheel zoom, and a tap that picks a line.
 
+import { add, klemme, mul } from './plan-mathe.js';
+import { cam, canvas, M, project } from './kamera.js';
+import { P } from './zustand.js';
+import { redraw } from './plan-render.js';
+import { selectLine } from './panel.js';
+
 const zeiger = new Map();
 let geste = null;
-let moved = false;
+export let moved = false;
 
 function camRichtungen() {
   const sp = Math.sin(cam.pitch);
@@ -61,7 +67,7 @@ function zeigerHoch(e) {
   if (!zeiger.has(e.pointerId)) return;
   zeiger.delete(e.pointerId);
   geste = null;
-  if (moved || !planProjekt() || zeiger.size) return;
+  if (moved || !P || zeiger.size) return;
   const i = pickLine(e.clientX, e.clientY);
   if (i >= 0) selectLine(i);
 }
@@ -79,7 +85,7 @@ function radDrehen(e) {
   redraw();
 }
 
-function planGesten(c) {
+export function planGesten(c) {
   c.style.touchAction = 'none';
   c.addEventListener('contextmenu', (e) => e.preventDefault());
   c.addEventListener('pointerdown', zeigerRunter);
@@ -91,8 +97,8 @@ function planGesten(c) {
 
 // The line whose projected axis passes nearest to a client position, within 30 device pixels;
 // -1 when none does. Segments with an end behind the camera are skipped.
-function pickLine(clientX, clientY) {
-  const p = planProjekt();
+export function pickLine(clientX, clientY) {
+  const p = P;
   if (!p || !M) return -1;
   const r = canvas.getBoundingClientRect();
   if (!r.width || !r.height) return -1;

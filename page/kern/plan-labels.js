@@ -9,26 +9,16 @@
 // included, are kept in `labelListe` ({klasse, text, x, y, sichtbar, l, r, o, u}: anchor and
 // box in CSS pixels of the stage).
 
-let labelListe = [];
+import { meterText } from './hilfen.js';
+import { pointAt, stationsEnde } from './plan-geometrie.js';
+import { dnText, wechselStation, wechselText } from './wechsel.js';
+import { planLinienDaten } from './plan-linien.js';
+import { ANS } from './einstellungen.js';
+import { P, sel } from './zustand.js';
+import { canvas, project } from './kamera.js';
+import { rufe } from './vertrag.js';
 
-// Derived per-line data that every frame needs; cleared whenever the scene is rebuilt.
-let planLinienCache = new WeakMap();
-
-function planLinienDaten(line) {
-  let d = planLinienCache.get(line);
-  if (!d) {
-    const feststellungen = Array.isArray(line.feststellungen) ? line.feststellungen : [];
-    const wechsel = alleWechsel(line);
-    d = {
-      wechsel,
-      wirksame: wechsel.filter((w) => w.status !== 'vorschlag'),
-      revi: feststellungen.filter((f) => f && typeof f === 'object' && istRevi(f)),
-      anker: null,
-    };
-    planLinienCache.set(line, d);
-  }
-  return d;
-}
+export let labelListe = [];
 
 // Manhole label texts, made once per manhole record rather than in every frame.
 const schachtTexte = new WeakMap();
@@ -63,14 +53,14 @@ function klassenRang(hat) {
   return 2;
 }
 
-function labelRang(el) {
+export function labelRang(el) {
   return klassenRang((k) => el.classList.contains(k));
 }
 
 // Per label class: the font, the box height, the box's offset from the anchor as
 // dx = ax + bx × width, dy (the transforms move by fixed pixels and by shares of the box),
 // and the rank.
-const LABEL_MASSE = new Map();
+export const LABEL_MASSE = new Map();
 let labelMessCanvas = null;
 
 function labelMass(schicht, klasse) {
@@ -189,20 +179,20 @@ function labelSpan(schicht, i, e) {
   if (el.style.top !== oben) el.style.top = oben;
 }
 
-function labelSchicht() {
+export function labelSchicht() {
   const schicht = document.querySelector('#labels');
-  const p = planProjekt();
+  const p = P;
   if (!schicht || !p || !canvas.clientWidth) return;
   const k = canvas.clientWidth / canvas.width;
-  const ans = planANS();
-  const selIndex = typeof sel === 'number' ? sel : 0;
+  const ans = ANS;
+  const selIndex = sel;
   const eintraege = [];
 
   // The modules' labels come as markup; they are few and measured in place, in front of
   // the plan's own spans.
   let modulHtml = '';
-  if (typeof umgebungLabels === 'function') modulHtml += umgebungLabels(k) || '';
-  if (typeof geschossLabels === 'function') modulHtml += geschossLabels(k) || '';
+  modulHtml += rufe('umgebungLabels', k) || '';
+  modulHtml += rufe('geschossLabels', k) || '';
   for (const el of Array.from(schicht.children)) if (!labelSpans.includes(el)) el.remove();
   if (modulHtml) {
     schicht.insertAdjacentHTML('afterbegin', modulHtml);
@@ -258,6 +248,6 @@ function labelSchicht() {
   }
   for (const el of labelSpans.splice(n)) el.remove();
   labelListe = eintraege.filter((e) => !e.el);
-  if (typeof massnLabels === 'function') massnLabels(k);
-  if (typeof schadenBilder === 'function') schadenBilder(k);
+  rufe('massnLabels', k);
+  rufe('schadenBilder', k);
 }

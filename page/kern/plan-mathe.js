@@ -1,20 +1,20 @@
 // Vectors are [x, y, z] arrays; matrices are 16 numbers in column-major order
 // (column c, row r at index 4c + r), as WebGL expects them.
 
-function sub(a, b) { return [a[0] - b[0], a[1] - b[1], a[2] - b[2]]; }
-function add(a, b) { return [a[0] + b[0], a[1] + b[1], a[2] + b[2]]; }
-function mul(a, k) { return [a[0] * k, a[1] * k, a[2] * k]; }
-function dot(a, b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-function cross(a, b) {
+export function sub(a, b) { return [a[0] - b[0], a[1] - b[1], a[2] - b[2]]; }
+export function add(a, b) { return [a[0] + b[0], a[1] + b[1], a[2] + b[2]]; }
+export function mul(a, k) { return [a[0] * k, a[1] * k, a[2] * k]; }
+export function dot(a, b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+export function cross(a, b) {
   return [a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]];
 }
 // A zero vector stays zero instead of turning into NaN.
-function unit(a) {
+export function unit(a) {
   const l = Math.hypot(a[0], a[1], a[2]);
   return l > 0 ? [a[0] / l, a[1] / l, a[2] / l] : [0, 0, 0];
 }
 
-function persp(fovy, aspect, near, far) {
+export function persp(fovy, aspect, near, far) {
   const t = 1 / Math.tan(fovy / 2);
   return [
     t / aspect, 0, 0, 0,
@@ -24,7 +24,7 @@ function persp(fovy, aspect, near, far) {
   ];
 }
 
-function look(eye, target, up) {
+export function look(eye, target, up) {
   const z = unit(sub(eye, target));
   const x = unit(cross(up, z));
   const y = cross(z, x);
@@ -36,7 +36,7 @@ function look(eye, target, up) {
   ];
 }
 
-function mm(A, B) {
+export function mm(A, B) {
   const C = new Array(16);
   for (let c = 0; c < 4; c++) {
     for (let r = 0; r < 4; r++) {
@@ -45,3 +45,5 @@ function mm(A, B) {
   }
   return C;
 }
+
+export function klemme(x, lo, hi) { return x < lo ? lo : x > hi ? hi : x; }

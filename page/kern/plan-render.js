@@ -1,6 +1,12 @@
 // The plan's renderer: one WebGL 1 program with a fixed light, one vertex buffer holding the
-// whole plan, an orbit camera, frames only on request, and the projection of world points
-// to canvas pixels for labels and picking.
+// whole plan, and frames only on request, at most one per display refresh.
+
+import { log } from './protokoll.js';
+import { add, mul, sub } from './plan-mathe.js';
+import { P } from './zustand.js';
+import { cam, canvas, M, neueMatrix, setzeCanvas } from './kamera.js';
+import { labelSchicht } from './plan-labels.js';
+import { rufe } from './vertrag.js';
 
 const PLAN_VS = `
 attribute vec3 p;
@@ -26,19 +32,16 @@ void main() {
   gl_FragColor = vec4(vc * l, al);
 }`;
 
-let canvas = null;
-let gl = null;
+export let gl = null;
 let prog = null;
 let loc = null;
 let buf = null;
 let glFehler = '';
-let M = null;
-let vertCount = 0;
-let frames = 0;
+export let vertCount = 0;
+export let frames = 0;
 let framePending = false;
-const cam = { yaw: -0.6, pitch: 0.75, dist: 40, target: [0, 0, 0] };
 
-function shader(art, quelle) {
+export function shader(art, quelle) {
   const s = gl.createShader(art);
   gl.shaderSource(s, quelle);
   gl.compileShader(s);
@@ -61,8 +64,8 @@ function planProgramm() {
 
 // Created once at page start, before any project. Without WebGL `gl` stays null; the
 // rest of the page keeps working and the open line reports it.
-function planStart() {
-  canvas = document.querySelector('#gl');
+export function planStart() {
+  setzeCanvas(document.querySelector('#gl'));
   if (!canvas) return;
   try {
     gl = canvas.getContext('webgl', { antialias: true });
@@ -80,17 +83,30 @@ function planStart() {
   } catch (e) {
     gl = null;
     glFehler = e.message;
-    // After the start line of the log, which the core writes once the page is parsed.
-    const melde = () => log('3D-Darstellung nicht verfügbar: ' + glFehler, 'err');
-    if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', melde);
-    else melde();
   }
-  planGesten(canvas);
-  if (typeof ResizeObserver === 'function') new ResizeObserver(() => redraw()).observe(canvas);
+  if (window.ResizeObserver) new ResizeObserver(() => redraw()).observe(canvas);
   window.addEventListener('resize', () => redraw());
 }
 
-function redraw() {
+// Written after the start line of the log, which the page writes once it is parsed.
+export function meldeGlFehler() {
+  if (glFehler) log('3D-Darstellung nicht verfügbar: ' + glFehler, 'err');
+}
+
+export function webglAktiv() {
+  return !!gl;
+}
+
+// Takes over a built scene (nine floats per vertex) as the one vertex buffer.
+export function ladeNetz(daten) {
+  vertCount = daten.length / 9;
+  if (gl) {
+    gl.bindBuffer(gl.ARRAY_BUFFER, buf);
+    gl.bufferData(gl.ARRAY_BUFFER, daten, gl.STATIC_DRAW);
+  }
+}
+
+export function redraw() {
   if (framePending) return;
   framePending = true;
   requestAnimationFrame(draw);
@@ -104,12 +120,7 @@ function resize() {
   if (canvas.height !== h) canvas.height = h;
 }
 
-function augePunkt() {
-  const cp = Math.cos(cam.pitch);
-  return add(cam.target, mul([cp * Math.cos(cam.yaw), cp * Math.sin(cam.yaw), Math.sin(cam.pitch)], cam.dist));
-}
-
-function draw() {
+export function draw() {
   framePending = false;
   if (!canvas) return;
   resize();
@@ -118,8 +129,8 @@ function draw() {
     gl.clearColor(0, 0, 0, 0);
     gl.clear(gl.COLOR_BUFFER_BIT | gl.DEPTH_BUFFER_BIT);
   }
-  if (!planProjekt()) return;
-  M = mm(persp(0.8, canvas.width / canvas.height, 0.05, 2000), look(augePunkt(), cam.target, [0, 0, 1]));
+  if (!P) return;
+  neueMatrix();
   if (gl) {
     gl.enable(gl.DEPTH_TEST);
     gl.disable(gl.BLEND);
@@ -134,22 +145,14 @@ function draw() {
     gl.uniformMatrix4fv(loc.m, false, new Float32Array(M));
     gl.uniform1f(loc.al, 1);
     if (vertCount) gl.drawArrays(gl.TRIANGLES, 0, vertCount);
-    if (typeof gebaeude3dZeichnen === 'function') gebaeude3dZeichnen();
+    rufe('gebaeude3dZeichnen', gl, M);
   }
   frames++;
   labelSchicht();
 }
 
-function project(p) {
-  if (!M) return [0, 0, -1];
-  const x = M[0] * p[0] + M[4] * p[1] + M[8] * p[2] + M[12];
-  const y = M[1] * p[0] + M[5] * p[1] + M[9] * p[2] + M[13];
-  const w = M[3] * p[0] + M[7] * p[1] + M[11] * p[2] + M[15];
-  return [(x / w * 0.5 + 0.5) * canvas.width, (1 - (y / w * 0.5 + 0.5)) * canvas.height, w];
-}
-
-function fitView() {
-  const p = planProjekt();
+export function fitView() {
+  const p = P;
   if (!p) return;
   const lo = [Infinity, Infinity, Infinity];
   const hi = [-Infinity, -Infinity, -Infinity];
@@ -170,8 +173,8 @@ function fitView() {
   redraw();
 }
 
-function ansicht(art) {
-  if (!planProjekt()) return;
+export function ansicht(art) {
+  if (!P) return;
   fitView();
   if (art === 'oben') {
     cam.yaw = -Math.PI / 2;

@@ -1,9 +1,19 @@
 // Building the plan: one array of lit, coloured triangles (nine floats per vertex: position,
 // normal, colour) from the project, the selected line and the view settings, uploaded whole.
 
+import { add, cross, mul, sub } from './plan-mathe.js';
+import { bahnAchsen, bahnPunkt, markerPos, pointAt, rohrBahn, uhrStunde } from './plan-geometrie.js';
+import { rohrZustand } from './wechsel.js';
+import { KIND, rohrFarben } from './farben.js';
+import { linienDatenVergessen, planLinienDaten } from './plan-linien.js';
+import { ANS } from './einstellungen.js';
+import { P, sel } from './zustand.js';
+import { ladeNetz, redraw } from './plan-render.js';
+import { hat, rufe } from './vertrag.js';
+
 // Grows by doubling and is reused between builds: a large site has millions of floats.
-let netzDaten = new Float32Array(1 << 18);
-let netzN = 0;
+export let netzDaten = new Float32Array(1 << 18);
+export let netzN = 0;
 
 function netzPlatz(k) {
   if (netzN + k <= netzDaten.length) return;
@@ -25,7 +35,7 @@ function netzV9(px, py, pz, nx, ny, nz, r, g, b) {
 }
 
 // One vertex; the sink that modules get as `v`.
-function netzV(p, n, c) {
+export function netzV(p, n, c) {
   netzV9(p[0], p[1], p[2], n[0], n[1], n[2], c[0], c[1], c[2]);
 }
 
@@ -47,7 +57,7 @@ function kreisTafel(n) {
 
 // Side surface of a cylinder from a to b, smooth shaded, without caps. Written with plain
 // numbers: a large site has tens of thousands of these.
-function netzCyl(a, b, r, col, sides = 14) {
+export function netzCyl(a, b, r, col, sides = 14) {
   let tx = b[0] - a[0];
   let ty = b[1] - a[1];
   let tz = b[2] - a[2];
@@ -81,7 +91,7 @@ function netzCyl(a, b, r, col, sides = 14) {
   }
 }
 
-function netzLine(points, r, col) {
+export function netzLine(points, r, col) {
   for (let i = 0; i + 1 < points.length; i++) netzCyl(points[i], points[i + 1], r, col, 6);
 }
 
@@ -107,7 +117,7 @@ function kugelTafel(n) {
   return t;
 }
 
-function netzBall(m, r, col, n = 10) {
+export function netzBall(m, r, col, n = 10) {
   const t = kugelTafel(n);
   const [mx, my, mz] = m;
   const [cr, cg, cb] = col;
@@ -349,10 +359,10 @@ function leitungNetz(line, i, selIndex, ans) {
   }
   const feststellungen = Array.isArray(line.feststellungen) ? line.feststellungen.filter((f) => f && typeof f === 'object') : [];
   for (const f of daten.revi) reviNetz(line, b, f, istSel, ans.rohre);
-  if (ans.modus === 'sanierung' && typeof massnNetz === 'function') massnNetz(line, netzV);
+  if (ans.modus === 'sanierung') rufe('massnNetz', line, netzV);
   if (ans.modus === 'schaden' && ans.symbole) {
     for (const f of feststellungen) {
-      const col = typeof schadenFarbe === 'function' ? schadenFarbe(f) : KIND[f.code];
+      const col = hat('schadenFarbe') ? rufe('schadenFarbe', f) : KIND[f.code];
       if (!col) continue;
       const groesse = r * (uhrStunde(f) !== null ? 0.9 : 1.9) * (istSel ? 1 : 0.6) * (f.klasse ? 1.15 : 1);
       netzBall(markerPos(line, f, h), groesse, col, istSel ? 8 : 6);
@@ -360,23 +370,28 @@ function leitungNetz(line, i, selIndex, ans) {
   }
 }
 
-function buildMesh() {
-  const p = planProjekt();
+// The scene of a project with a selected line and view settings, into netzDaten[0, netzN).
+export function netzBauen(p, selIndex, ans) {
   netzN = 0;
-  planLinienCache = new WeakMap();
+  linienDatenVergessen();
   if (p) {
-    const ans = planANS();
-    const selIndex = typeof sel === 'number' ? sel : 0;
     for (const umriss of Array.isArray(p.gebaeude) ? p.gebaeude : []) {
       if (Array.isArray(umriss)) netzLine(umriss, 0.05, [0.55, 0.63, 0.72]);
     }
     for (const s of Array.isArray(p.schaechte) ? p.schaechte : []) if (s) schachtNetz(s);
-    if (typeof geschossNetz === 'function') geschossNetz(netzLine, netzCyl);
+    rufe('geschossNetz', netzLine, netzCyl);
     p.leitungen.forEach((line, i) => leitungNetz(line, i, selIndex, ans));
   }
-  vertCount = netzN / 9;
-  if (gl) {
-    gl.bindBuffer(gl.ARRAY_BUFFER, buf);
-    gl.bufferData(gl.ARRAY_BUFFER, netzDaten.subarray(0, netzN), gl.STATIC_DRAW);
-  }
+}
+
+// Builds the open project's scene and hands it to the renderer.
+export function buildMesh() {
+  netzBauen(P, sel, ANS);
+  ladeNetz(netzDaten.subarray(0, netzN));
+}
+
+// After any change that the plan shows: rebuild the scene and draw a frame.
+export function neuZeichnen() {
+  buildMesh();
+  redraw();
 }

@@ -1,13 +1,15 @@
+import { $ } from './hilfen.js';
+
 // The check log: the page's one message log. Lines are kept for the whole page life.
 
-const logLines = [];
+export const logLines = [];
 
 // Seconds since the page started, two decimals, decimal point.
 function logZeit() {
   return (performance.now() / 1000).toFixed(2);
 }
 
-function log(message, cls) {
+export function log(message, cls) {
   const zeile = '[' + logZeit() + 's] ' + message;
   logLines.push(zeile);
   const box = $('#log');

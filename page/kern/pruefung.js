@@ -2,7 +2,11 @@
 // RV so that it works alike for picked files and files served by the host. A large entry
 // is hashed block by block; at most one block is held at a time.
 
-async function sha256hex(bytes) {
+import { $, fehlerText } from './hilfen.js';
+import { log } from './protokoll.js';
+import { RV } from './zustand.js';
+
+export async function sha256hex(bytes) {
   if (!(globalThis.crypto && crypto.subtle)) {
     throw new Error('Prüfsummen können hier nicht berechnet werden (keine Web-Kryptografie in dieser Umgebung)');
   }
@@ -30,7 +34,7 @@ async function pruefeBloecke(source, d, size, fortschritt) {
   return null;
 }
 
-async function verify(source, onProgress) {
+export async function verify(source, onProgress) {
   if (!source) throw new Error('Kein Projekt geöffnet');
   const liste = source.manifest && source.manifest.dateien;
   if (!Array.isArray(liste)) throw new Error('Manifest ohne Dateiliste – Prüfung nicht möglich');
@@ -63,7 +67,7 @@ async function verify(source, onProgress) {
 let pruefungLaeuft = false;
 
 // The header button: progress bar, log lines.
-async function pruefeDatei() {
+export async function pruefeDatei() {
   if (!RV) return;
   if (pruefungLaeuft) {
     log('Prüfung läuft bereits …', 'warn');

@@ -2,31 +2,31 @@
 // the page (file mode) or handed over by the host (app mode), so that every reader of
 // entries works without knowing where they come from.
 
+import { ZIP_FEHLER } from './container.js';
+
 const LESEFEHLER = 'Lesefehler in Projektdatei: ';
 
-function appBruecke() {
-  try {
-    if (typeof APP_BRUECKE !== 'undefined' && APP_BRUECKE) return APP_BRUECKE;
-  } catch (e) { /* not injected */ }
-  return null;
+// The shell's bridge object, injected before the page's scripts run; absent in a browser.
+export function appBruecke() {
+  return globalThis.APP_BRUECKE || null;
 }
 
 // Base address of the host's reading endpoint. In the installed application the shell's
 // bridge turns scheme "rv" and an empty path into an address the page can load.
 function appBasisVon(bruecke) {
-  if (bruecke && typeof bruecke.adresse === 'function') return String(bruecke.adresse('rv', ''));
+  if (bruecke && bruecke.adresse) return String(bruecke.adresse('rv', ''));
   return '/rv/';
 }
 
-const APP_BASIS = appBasisVon(appBruecke());
+export const APP_BASIS = appBasisVon(appBruecke());
 
-function eintragsAdresse(name) {
+export function eintragsAdresse(name) {
   return APP_BASIS + 'e/' + encodeURIComponent(name);
 }
 
 // --- file mode -------------------------------------------------------------
 
-function dateiQuelle(file, inhalt, manifest, projekt) {
+export function dateiQuelle(file, inhalt, manifest, projekt) {
   const entries = inhalt.entries;
   const eintrag = (name) => {
     const e = Object.prototype.hasOwnProperty.call(entries, name) ? entries[name] : undefined;
@@ -74,7 +74,7 @@ function dateiQuelle(file, inhalt, manifest, projekt) {
 // collector; that read transfers the view's buffer, so the returned view (same offset and
 // length, on the transferred buffer) replaces the one passed in. Bytes beyond the view
 // are dropped.
-async function liesInPuffer(antwort, ziel, pos) {
+export async function liesInPuffer(antwort, ziel, pos) {
   const len = ziel.length;
   let leser = null;
   try { leser = antwort.body.getReader({ mode: 'byob' }); } catch (e) { leser = null; }
@@ -136,7 +136,7 @@ async function appRange(name, a, b, puffer) {
   return puffer ? ziel : ziel.buffer;
 }
 
-function appQuelle(index, manifest, projekt) {
+export function appQuelle(index, manifest, projekt) {
   const entries = Object.create(null);
   for (const [name, e] of Object.entries(index.eintraege)) {
     entries[name] = { name, size: e && e.groesse, offset: e && e.offset };

@@ -1,13 +1,16 @@
 // Diameter and material changes along a line: derived from the observations, merged with the
 // decisions stored in the line's `wechsel` records, and the state in force at any station.
 
+import { esc, meterText } from './hilfen.js';
+import { stationsEnde } from './plan-geometrie.js';
+
 const MATERIAL_CODES = {
   STZ: 'Steinzeug', PVC: 'PVC', PVCM: 'PVC-M', PVCU: 'PVC-U', GG: 'Grauguss',
   B: 'Beton', BET: 'Beton', PE: 'PE', PP: 'PP', GFK: 'GFK',
 };
 
 // Codes and words for the same material must compare equal ("STZ" and "Steinzeug").
-function materialName(text) {
+export function materialName(text) {
   const t = text == null ? '' : String(text).trim();
   if (!t) return 'Unbekannt';
   const code = MATERIAL_CODES[t.toUpperCase()];
@@ -26,13 +29,6 @@ function wechselZahl(x) {
   return String(Number(x));
 }
 
-// The station where a line's station scale ends; the axis length stands in when it is missing.
-function stationsEnde(line) {
-  const L = Number(line.inspektionslaenge);
-  if (L > 0) return L;
-  return geomLen(line.achse || []);
-}
-
 // The new diameter of an "AEC" observation: `wert1` when it is a positive number, else the
 // first number in the text written with "mm" after it.
 function aecDurchmesser(f) {
@@ -45,7 +41,7 @@ function aecDurchmesser(f) {
 
 const WECHSEL_WORT = /(?:Materialwechsel|Materialänderung|Wechsel\s+(?:auf|zu))\s*(?::|–|-)?\s*(Steinzeug|PVC|PE-HD|PE|PP|Beton|GFK|Guss)/i;
 
-function wechselVorschlaege(line) {
+export function wechselVorschlaege(line) {
   const out = [];
   let dn = Number(line.dn) || 0;
   let material = materialName(line.material);
@@ -91,12 +87,12 @@ function wechselVorschlaege(line) {
 }
 
 // A station that cannot be read sorts after all others instead of upsetting the order.
-function wechselStation(w) {
+export function wechselStation(w) {
   const s = Number(w.station);
   return Number.isFinite(s) ? s : Infinity;
 }
 
-function alleWechsel(line) {
+export function alleWechsel(line) {
   const gespeichert = (Array.isArray(line.wechsel) ? line.wechsel : []).filter((w) => w && typeof w === 'object');
   const erledigt = new Set(gespeichert.filter((w) => w.autoId != null).map((w) => String(w.autoId)));
   const abgeleitet = wechselVorschlaege(line).filter((w) => !erledigt.has(w.id));
@@ -105,11 +101,11 @@ function alleWechsel(line) {
   return abgeleitet.concat(behalten).sort((a, b) => wechselStation(a) - wechselStation(b));
 }
 
-function wirksameWechsel(line) {
+export function wirksameWechsel(line) {
   return alleWechsel(line).filter((w) => w.status !== 'vorschlag');
 }
 
-function rohrZustand(line, s, wirksame) {
+export function rohrZustand(line, s, wirksame) {
   let dn = Number(line.dn) || 150;
   let material = materialName(line.material);
   for (const w of wirksame || wirksameWechsel(line)) {
@@ -124,17 +120,17 @@ function rohrZustand(line, s, wirksame) {
   return { dn, material };
 }
 
-function wechselText(w) {
+export function wechselText(w) {
   return (w.typ === 'dn' ? 'DN ' : '') + (w.wert ?? '') + (w.status === 'vorschlag' ? ' ?' : '');
 }
 
-function dnText(line) {
+export function dnText(line) {
   const teile = ['DN ' + (line.dn ?? '')];
   for (const w of wirksameWechsel(line)) if (w.typ === 'dn') teile.push(String(w.wert ?? ''));
   return teile.join(' → ');
 }
 
-function materialText(line) {
+export function materialText(line) {
   const teile = [materialName(line.material)];
   for (const w of wirksameWechsel(line)) if (w.typ === 'material') teile.push(String(w.wert ?? ''));
   return teile.join(' → ');
@@ -146,7 +142,7 @@ const WECHSEL_STATUS_TEXT = {
   bestaetigt: 'Bestätigt',
 };
 
-function zeigeWechsel(line) {
+export function zeigeWechsel(line) {
   const box = document.querySelector('#wechsel');
   if (!box || !line) return;
   const liste = alleWechsel(line);

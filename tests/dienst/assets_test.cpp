@@ -126,21 +126,16 @@ TEST(Tabelle, FindetNurExaktePfade) {
         EXPECT_EQ(assets::finde(pfad), nullptr) << pfad;
 }
 
-TEST(Index, EnthaeltDenKernInDerReihenfolgeUndSeinenHash) {
+TEST(Index, EnthaeltDenGebuendeltenKernUndSeinenHash) {
     const std::string index = entpackt("/index.html");
     EXPECT_EQ(index.find("<!-- KERN -->"), std::string::npos);
 
-    auto namen = assets_packen::lies_reihenfolge(lies(QUELLE / "page/kern/reihenfolge.txt"));
-    ASSERT_TRUE(namen.has_value()) << namen.error();
-    // The core files back to back, in the listed order, inside one script element.
-    std::string kern;
-    for (const auto& name : *namen) {
-        std::string datei = lies(QUELLE / "page/kern" / name);
-        if (!datei.empty() && datei.back() != '\n') datei += '\n';
-        kern += datei;
-    }
+    // The bundled core, as esbuild wrote it, inside one script element.
+    std::string kern = lies(RV_KERN);
+    ASSERT_FALSE(kern.empty());
+    if (kern.back() != '\n') kern += '\n';
     EXPECT_NE(index.find("<script>\n" + kern + "</script>"), std::string::npos)
-        << "Kern fehlt oder steht nicht in der Reihenfolge von reihenfolge.txt";
+        << "gebündelter Kern fehlt in index.html";
 
     // The hashes come from the packer; recompute them from the served page independently.
     std::vector<std::string> selbst;

@@ -1,4 +1,4 @@
-// The asset packer: core order, inlining, inline-script discovery, and its refusals.
+// The asset packer: inlining the core, inline-script discovery, and its refusals.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -12,40 +12,18 @@
 namespace fs = std::filesystem;
 using namespace assets_packen;
 
-TEST(Reihenfolge, LiestNamenMitKommentarenUndLeerzeilen) {
-    const auto namen = lies_reihenfolge("# Kopf\n\nhilfen.js\n  plan.js  # mit Kommentar\r\nende.js");
-    ASSERT_TRUE(namen.has_value()) << namen.error();
-    EXPECT_EQ(*namen, (std::vector<std::string>{"hilfen.js", "plan.js", "ende.js"}));
-}
-
-TEST(Reihenfolge, WeistFehlerMitZeilennummerAb) {
-    const std::vector<std::pair<std::string, std::string>> faelle = {
-        {"a.js\nb.js\na.js\n", "Zeile 3: doppelt aufgeführt: a.js"},
-        {"a.js\n../geheim.js\n", "Zeile 2: kein einfacher Dateiname: ../geheim.js"},
-        {"unter/a.js\n", "Zeile 1: kein einfacher Dateiname"},
-        {"..\n", "Zeile 1: kein einfacher Dateiname"},
-        {"# nur Kommentar\n\n", "nennt keine Datei"},
-    };
-    for (const auto& [text, meldung] : faelle) {
-        const auto namen = lies_reihenfolge(text);
-        ASSERT_FALSE(namen.has_value()) << text;
-        EXPECT_NE(namen.error().find(meldung), std::string::npos) << namen.error();
-    }
-}
-
-TEST(Kern, VerkettetInReihenfolgeMitZeilenumbruechen) {
-    const auto element = kern_skript({{"a.js", "const a = 1;"}, {"b.js", "const b = 2;\n"}});
-    ASSERT_TRUE(element.has_value());
-    EXPECT_EQ(*element, "<script>\nconst a = 1;\nconst b = 2;\n</script>");
+TEST(Kern, UmschliesstDasSkriptMitZeilenumbruch) {
+    EXPECT_EQ(kern_skript("kern.js", "const a = 1;").value(), "<script>\nconst a = 1;\n</script>");
+    EXPECT_EQ(kern_skript("kern.js", "const b = 2;\n").value(), "<script>\nconst b = 2;\n</script>");
 }
 
 TEST(Kern, SchliessendesSkriptTagImKernWirdAbgewiesen) {
     for (const char* inhalt : {"s = '</script>';", "s = '</SCRIPT ';", "x = '</ScRiPt'"}) {
-        const auto element = kern_skript({{"ok.js", "1;"}, {"page/kern/boese.js", inhalt}});
+        const auto element = kern_skript("gen/kern.js", inhalt);
         ASSERT_FALSE(element.has_value()) << inhalt;
-        EXPECT_NE(element.error().find("page/kern/boese.js"), std::string::npos);
+        EXPECT_NE(element.error().find("gen/kern.js"), std::string::npos);
     }
-    EXPECT_TRUE(kern_skript({{"ok.js", "s = '<\\/script>';"}}).has_value());
+    EXPECT_TRUE(kern_skript("kern.js", "s = '<\\/script>';").has_value());
 }
 
 TEST(Kern, ErsetztGenauDieMarkenzeile) {
@@ -91,10 +69,12 @@ struct Ergebnis {
     std::string meldung;
 };
 
-Ergebnis packe(const fs::path& seite, const fs::path& pdfjs, const fs::path& ausgabe) {
+Ergebnis packe(const fs::path& seite, const fs::path& kern, const fs::path& pdfjs,
+              const fs::path& ausgabe) {
     const fs::path meldungen = seite.parent_path() / "meldungen.txt";
     const std::string befehl = std::string("'") + RV_PACKER + "' '" + seite.string() + "' '" +
-                               pdfjs.string() + "' '" + ausgabe.string() + "' 2>'" +
+                               kern.string() + "' '" + pdfjs.string() + "' '" + ausgabe.string() +
+                               "' 2>'" +
                                meldungen.string() + "'";
     const int roh = std::system(befehl.c_str());
     std::ifstream ein(meldungen);
@@ -110,18 +90,18 @@ void schreibe(const fs::path& pfad, const std::string& inhalt) {
 
 // A small page and a stand-in pdf.js package with every file the packer takes.
 struct Eingaben : ::testing::Test {
-    fs::path wurzel, seite, pdfjs, ausgabe;
+    fs::path wurzel, seite, kern, pdfjs, ausgabe;
     void SetUp() override {
         wurzel = fs::temp_directory_path() /
                  ("rv-packen-" + std::to_string(::getpid()) + "-" +
                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(wurzel);
         seite = wurzel / "page";
+        kern = wurzel / "gen/kern.js";
         pdfjs = wurzel / "pdfjs-dist";
         ausgabe = wurzel / "gen/tabelle.cpp";
         schreibe(seite / "index.html", "<html>\n<!-- KERN -->\n</html>\n");
-        schreibe(seite / "kern/reihenfolge.txt", "a.js\n");
-        schreibe(seite / "kern/a.js", "const a = 1;\n");
+        schreibe(kern, "(() => { const a = 1; })();\n");
         for (const char* m : {"massn", "umgebung", "schaeden", "geschosse", "gebaeude3d",
                               "dokumente", "innen", "update"})
             schreibe(seite / (std::string(m) + ".js"), "'use strict';\n");
@@ -145,11 +125,8 @@ struct Eingaben : ::testing::Test {
 }  // namespace
 
 TEST_F(Eingaben, VollstaendigeEingabenErgebenDieTabelle) {
-    schreibe(seite / "kern/vergessen.js", "const v = 1;\n");
-    const auto ergebnis = packe(seite, pdfjs, ausgabe);
+    const auto ergebnis = packe(seite, kern, pdfjs, ausgabe);
     ASSERT_EQ(ergebnis.status, 0) << ergebnis.meldung;
-    EXPECT_NE(ergebnis.meldung.find("page/kern/vergessen.js steht nicht in page/kern/reihenfolge.txt"),
-              std::string::npos) << ergebnis.meldung;
     std::ifstream ein(ausgabe);
     std::stringstream text;
     text << ein.rdbuf();
@@ -165,7 +142,7 @@ TEST_F(Eingaben, BeschaedigteAblageWirdNichtUebernommen) {
         text << ein.rdbuf();
         return text.str();
     };
-    ASSERT_EQ(packe(seite, pdfjs, ausgabe).status, 0);
+    ASSERT_EQ(packe(seite, kern, pdfjs, ausgabe).status, 0);
     const std::string vorher = lies(ausgabe);
     const fs::path ablage = ausgabe.parent_path() / "brotli-ablage";
     int verdorben = 0;
@@ -176,7 +153,7 @@ TEST_F(Eingaben, BeschaedigteAblageWirdNichtUebernommen) {
         ++verdorben;
     }
     ASSERT_GT(verdorben, 0);
-    ASSERT_EQ(packe(seite, pdfjs, ausgabe).status, 0);
+    ASSERT_EQ(packe(seite, kern, pdfjs, ausgabe).status, 0);
     EXPECT_TRUE(lies(ausgabe) == vorher);
 }
 
@@ -198,18 +175,17 @@ TEST_F(Eingaben, FehlendeOderFalscheEingabeBrichtMitKlarerMeldungAb) {
         {"ohne Modul", [](Eingaben& e) { fs::remove(e.seite / "innen.js"); }, "innen.js"},
         {"ohne Herkunft", [](Eingaben& e) { fs::remove(e.seite / "pdfjs/HERKUNFT.txt"); },
          "HERKUNFT.txt"},
-        {"Kerndatei fehlt", [](Eingaben& e) { schreibe(e.seite / "kern/reihenfolge.txt", "a.js\nb.js\n"); },
-         "kern/b.js"},
+        {"Kern fehlt", [](Eingaben& e) { fs::remove(e.kern); }, "gen/kern.js"},
         {"ohne Marke", [](Eingaben& e) { schreibe(e.seite / "index.html", "<html></html>\n"); },
          "keine Zeile <!-- KERN -->"},
-        {"Skriptende im Kern", [](Eingaben& e) { schreibe(e.seite / "kern/a.js", "'</script>'\n"); },
-         "page/kern/a.js enthält"},
+        {"Skriptende im Kern", [](Eingaben& e) { schreibe(e.kern, "'</script>'\n"); },
+         "gen/kern.js enthält"},
     };
     for (const auto& fall : faelle) {
         TearDown();
         SetUp();
         fall.verderbe(*this);
-        const auto ergebnis = packe(seite, pdfjs, ausgabe);
+        const auto ergebnis = packe(seite, kern, pdfjs, ausgabe);
         EXPECT_EQ(ergebnis.status, 1) << fall.name;
         EXPECT_NE(ergebnis.meldung.find(fall.meldung), std::string::npos)
             << fall.name << ": " << ergebnis.meldung;

@@ -35,8 +35,8 @@ try {
 }
 
 // The rv scheme answers in both forms.
-// The page's APP_BASIS is the bridge's address for the rv scheme; entries are read below it.
-const basis = typeof APP_BASIS !== 'undefined' ? APP_BASIS : APP_BRUECKE.adresse('rv', '');
+// The page's base address is the bridge's address for the rv scheme; entries are read below it.
+const basis = window.__rv.basis;
 ergebnis.basis = basis;
 ergebnis.basisGleich = basis === APP_BRUECKE.adresse('rv', '');
 ergebnis.indexHttp = (await (await fetch(basis + 'index')).json()).name;

@@ -210,7 +210,7 @@ test('range reads answered short are completed; an empty answer fails', async ()
   r.bereiche.length = 0;
   const ergebnis = await page.evaluate(async () => {
     const buf = await window.__rv.state().RV.range('gross.bin', 1000, 34 * 1048576 + 123);
-    return { laenge: buf.byteLength, sha: await sha256hex(buf) };
+    return { laenge: buf.byteLength, sha: await window.__rv.kern.pruefung.sha256hex(buf) };
   });
   assert.deepEqual(ergebnis, { laenge: gross.length - 1000, sha: h.sha256(gross.subarray(1000)) });
   // the endpoint gives at most 32 MiB per answer; the rest is asked for afterwards (the

@@ -99,7 +99,7 @@ test('stepping wraps around, and only the shown item\'s address is read', async 
   assert.equal((await zustand()).text, 'Foto 1 (1 von 5)');
   await page.keyboard.press('Escape');
   assert.equal((await zustand()).offen, false);
-  await page.evaluate(() => fgBlaettern(1));
+  await page.evaluate(() => window.__rv.kern.fotogross.fgBlaettern(1));
   assert.equal((await zustand()).offen, false, 'Blättern ohne Liste tut nichts');
 });
 

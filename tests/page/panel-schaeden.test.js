@@ -292,6 +292,7 @@ test('a sphere whose klasse is filled but no class is still drawn 1.15 times as 
   const page = await h.seite(b);
   await h.oeffneApp(page, d.url);
   await page.evaluate(() => {
+    const gl = window.__rv.kern.render.gl;
     const echt = gl.bufferData.bind(gl);
     gl.bufferData = (ziel, daten, art) => { window.__ecken = daten; echt(ziel, daten, art); };
   });

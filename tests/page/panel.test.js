@@ -196,7 +196,7 @@ test('a confirmed synchronisation moves the video without playing it', async () 
   let r = await page.evaluate(() => ({ info: document.querySelector('#vinfo').textContent, zeit: document.querySelector('#video').currentTime, pause: document.querySelector('#video').paused }));
   assert.deepEqual(r, { info: 'Video springt zur Feststellung (bestätigte Synchronisation).', zeit: 1.5, pause: true });
   // with the time lookup present its answer wins; when it yields nothing the XML time is used
-  await page.evaluate(() => { window.rvZeit = (l, m) => (l.id === 'L2' && m === 2 ? 0.6 : undefined); });
+  await page.evaluate(() => { rvHaken({ rvZeit: (l, m) => (l.id === 'L2' && m === 2 ? 0.6 : undefined) }); });
   await page.click('#events button[data-e="0"]');
   r = await page.evaluate(() => ({ zeit: document.querySelector('#video').currentTime, pause: document.querySelector('#video').paused }));
   assert.deepEqual(r, { zeit: 0.6, pause: true });

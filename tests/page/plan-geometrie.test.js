@@ -88,7 +88,7 @@ test('bahnAchsen carries the previous up through a vertical stretch instead of t
     let mitte = null;
     for (let s = 0; s <= 9; s += 0.05) {
       const a = bahnAchsen(b, s, oben);
-      if (oben) minDot = Math.min(minDot, dot(oben, a.oben));
+      if (oben) minDot = Math.min(minDot, planMathe.dot(oben, a.oben));
       oben = a.oben;
       if (Math.abs(s - 4.5) < 0.02) mitte = a;
     }
@@ -127,9 +127,9 @@ test('rohrFarben picks the material group in both colour schemes', async () => {
     const vorher = ANS.real;
     const out = f.map(([m]) => {
       ANS.real = false;
-      const t = rohrFarben(m ?? undefined);
+      const t = window.__rv.kern.farben.rohrFarben(m ?? undefined);
       ANS.real = true;
-      return [t, rohrFarben(m ?? undefined)];
+      return [t, window.__rv.kern.farben.rohrFarben(m ?? undefined)];
     });
     ANS.real = vorher;
     return out;

@@ -36,7 +36,7 @@ after(async () => {
 function labels() {
   return page.evaluate(() => {
     const spans = Array.from(document.querySelectorAll('#labels > span'));
-    return labelListe.map((e) => {
+    return window.__rv.kern.labels.labelListe.map((e) => {
       const s = spans.find((x) => x.textContent === e.text && x.className === e.klasse);
       return { text: e.text, klasse: e.klasse, sichtbar: e.sichtbar, imDom: !!s, html: s ? s.innerHTML : '',
         links: Number(e.x.toFixed(1)), oben: Number(e.y.toFixed(1)), spanLinks: s ? parseFloat(s.style.left) : null, spanOben: s ? parseFloat(s.style.top) : null };
@@ -50,7 +50,7 @@ async function frischerFrame() {
 }
 
 test('texts and classes of the labels, in layer order', async () => {
-  await page.evaluate(() => { ansicht('start'); });
+  await page.evaluate(() => { window.__rv.kern.render.ansicht('start'); });
   await frischerFrame();
   const l = await labels();
   assert.deepEqual(l.map((x) => [x.text, x.klasse]), [
@@ -72,7 +72,7 @@ test('texts and classes of the labels, in layer order', async () => {
 
 test('labels sit at their projected anchors', async () => {
   const r = await page.evaluate(() => {
-    const k = canvas.clientWidth / canvas.width;
+    const k = window.__rv.kern.kamera.canvas.clientWidth / window.__rv.kern.kamera.canvas.width;
     const soll = (p) => project(p).slice(0, 2).map((x) => Number((x * k).toFixed(1)));
     return { start: soll([0, 0, 0]), name: soll([5, 0, 0]), revi: soll([3, 0, 0.2]), schacht: soll([0, -1, 1]) };
   });
@@ -99,7 +99,7 @@ test('overlapping labels are thinned by rank; rank 0 always stays', async () => 
     const ueber = (a, b) => a.l < b.r && b.l < a.r && a.o < b.u && b.o < a.u;
     const out = [];
     for (const a of els) for (const b of els) {
-      if (a !== b && labelRang(a) > 0 && ueber(box(a), box(b))) out.push(a.textContent + ' / ' + b.textContent);
+      if (a !== b && window.__rv.kern.labels.labelRang(a) > 0 && ueber(box(a), box(b))) out.push(a.textContent + ' / ' + b.textContent);
     }
     return out;
   });
@@ -109,7 +109,7 @@ test('overlapping labels are thinned by rank; rank 0 always stays', async () => 
     const basis = document.querySelector('#labels').getBoundingClientRect();
     const spans = Array.from(document.querySelectorAll('#labels > span'));
     let max = 0;
-    for (const e of labelListe.filter((x) => x.sichtbar)) {
+    for (const e of window.__rv.kern.labels.labelListe.filter((x) => x.sichtbar)) {
       const r = spans.find((x) => x.textContent === e.text).getBoundingClientRect();
       max = Math.max(max, Math.abs(r.left - basis.left - e.l), Math.abs(r.right - basis.left - e.r),
         Math.abs(r.top - basis.top - e.o), Math.abs(r.bottom - basis.top - e.u));
@@ -142,11 +142,11 @@ test('a manhole behind the camera has no label', async () => {
     cam.dist = 12;
   });
   await frischerFrame();
-  const r = await page.evaluate(() => ({ w: project([34, 4, 1])[2], texte: labelListe.map((e) => e.text) }));
+  const r = await page.evaluate(() => ({ w: project([34, 4, 1])[2], texte: window.__rv.kern.labels.labelListe.map((e) => e.text) }));
   assert.ok(r.w <= 0, 'S2 is behind the camera');
   assert.ok(!r.texte.includes('Schacht S2'), r.texte.join(' | '));
   assert.ok(r.texte.includes('Schacht S1'));
-  await page.evaluate(() => ansicht('start'));
+  await page.evaluate(() => window.__rv.kern.render.ansicht('start'));
 });
 
 test('labels switched off keep start, end, manholes and changes', async () => {

@@ -32,8 +32,8 @@ after(async () => {
 function bildschirm(page, punkt) {
   return page.evaluate((p) => {
     const q = project(p);
-    const r = canvas.getBoundingClientRect();
-    const k = canvas.clientWidth / canvas.width;
+    const r = window.__rv.kern.kamera.canvas.getBoundingClientRect();
+    const k = window.__rv.kern.kamera.canvas.clientWidth / window.__rv.kern.kamera.canvas.width;
     return { x: r.left + q[0] * k, y: r.top + q[1] * k, w: q[2], px: q[0], py: q[1] };
   }, punkt);
 }
@@ -41,9 +41,9 @@ function bildschirm(page, punkt) {
 // The colour of one canvas pixel, read in the same task as a freshly drawn frame.
 function pixel(page, px, py) {
   return page.evaluate(([x, y]) => {
-    draw();
+    window.__rv.kern.render.draw();
     const d = new Uint8Array(4);
-    gl.readPixels(Math.round(x), canvas.height - 1 - Math.round(y), 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, d);
+    window.__rv.kern.render.gl.readPixels(Math.round(x), window.__rv.kern.kamera.canvas.height - 1 - Math.round(y), 1, 1, WebGLRenderingContext.RGBA, WebGLRenderingContext.UNSIGNED_BYTE, d);
     return Array.from(d);
   }, [px, py]);
 }
@@ -62,10 +62,10 @@ test('before any project the camera moves, the canvas stays empty and a tap sele
   await page.mouse.wheel(0, 300);
   await h.naechsterFrame(page);
   const r = await page.evaluate(() => {
-    draw();
-    const d = new Uint8Array(canvas.width * canvas.height * 4);
-    gl.readPixels(0, 0, canvas.width, canvas.height, gl.RGBA, gl.UNSIGNED_BYTE, d);
-    return { cam: { ...cam }, sel, leer: d.every((x) => x === 0), M };
+    window.__rv.kern.render.draw();
+    const d = new Uint8Array(window.__rv.kern.kamera.canvas.width * window.__rv.kern.kamera.canvas.height * 4);
+    window.__rv.kern.render.gl.readPixels(0, 0, window.__rv.kern.kamera.canvas.width, window.__rv.kern.kamera.canvas.height, WebGLRenderingContext.RGBA, WebGLRenderingContext.UNSIGNED_BYTE, d);
+    return { cam: { ...cam }, sel, leer: d.every((x) => x === 0), M: window.__rv.kern.kamera.M };
   });
   assert.ok(Math.abs(r.cam.yaw - (vorher.yaw - 60 * 0.008)) < 1e-9, 'dragging turns the camera');
   assert.ok(r.cam.pitch > vorher.pitch, 'and tilts it');
@@ -128,11 +128,11 @@ test('a line with its segments behind the camera cannot be picked', async () => 
     cam.yaw = -Math.PI / 2;
     cam.pitch = 0.2;
     cam.dist = 6;
-    draw();
+    window.__rv.kern.render.draw();
     const q = project([6, 0, 0]);
-    const rect = canvas.getBoundingClientRect();
-    const k = canvas.clientWidth / canvas.width;
-    return { w: q[2], x: rect.left + q[0] * k, y: rect.top + q[1] * k, innen: q[0] > 0 && q[0] < canvas.width && q[1] > 0 && q[1] < canvas.height };
+    const rect = window.__rv.kern.kamera.canvas.getBoundingClientRect();
+    const k = window.__rv.kern.kamera.canvas.clientWidth / window.__rv.kern.kamera.canvas.width;
+    return { w: q[2], x: rect.left + q[0] * k, y: rect.top + q[1] * k, innen: q[0] > 0 && q[0] < window.__rv.kern.kamera.canvas.width && q[1] > 0 && q[1] < window.__rv.kern.kamera.canvas.height };
   });
   assert.ok(r.w < 0, 'line A is behind the camera');
   if (r.innen) {
@@ -140,18 +140,18 @@ test('a line with its segments behind the camera cannot be picked', async () => 
     await h.naechsterFrame(page);
   }
   assert.equal(await page.evaluate(() => sel), 0, 'a tap there selects nothing');
-  const gewaehlt = await page.evaluate(([x, y]) => pickLine(x, y), [r.x, r.y]);
+  const gewaehlt = await page.evaluate(([x, y]) => window.__rv.kern.gesten.pickLine(x, y), [r.x, r.y]);
   assert.equal(gewaehlt, -1, 'the mirrored projection of a line behind the eye is not picked');
   await page.close();
 });
 
 test('many redraw calls in one handler give one frame', async () => {
   const page = await h.seiteMitProjekt(browser, dienst.adresse);
-  const vorher = await page.evaluate(() => frames);
+  const vorher = await page.evaluate(() => window.__rv.kern.render.frames);
   await page.evaluate(() => { for (let i = 0; i < 50; i++) redraw(); });
   await h.naechsterFrame(page);
   await h.naechsterFrame(page);
-  assert.equal(await page.evaluate(() => frames), vorher + 1);
+  assert.equal(await page.evaluate(() => window.__rv.kern.render.frames), vorher + 1);
   await page.close();
 });
 
@@ -159,7 +159,7 @@ test('gestures: right button pans without a context menu, wheel zoom is held wit
   const page = await h.seiteMitProjekt(browser, dienst.adresse);
   await page.evaluate(() => {
     window.__kontext = 0;
-    canvas.addEventListener('contextmenu', (e) => { if (e.defaultPrevented) window.__kontext++; else window.__kontext = -100; });
+    window.__rv.kern.kamera.canvas.addEventListener('contextmenu', (e) => { if (e.defaultPrevented) window.__kontext++; else window.__kontext = -100; });
   });
   const vorher = await page.evaluate(() => structuredClone(cam));
   const box = await page.locator('#gl').boundingBox();
@@ -167,7 +167,7 @@ test('gestures: right button pans without a context menu, wheel zoom is held wit
   await page.mouse.down({ button: 'right' });
   await page.mouse.move(box.x + 400, box.y + 300, { steps: 5 });
   await page.mouse.up({ button: 'right' });
-  const nachher = await page.evaluate(() => ({ cam: structuredClone(cam), kontext: window.__kontext, hoehe: canvas.clientHeight }));
+  const nachher = await page.evaluate(() => ({ cam: structuredClone(cam), kontext: window.__kontext, hoehe: window.__rv.kern.kamera.canvas.clientHeight }));
   assert.equal(nachher.cam.yaw, vorher.yaw, 'panning does not turn');
   const k = vorher.dist / nachher.hoehe;
   const soll = [vorher.target[0] + Math.sin(vorher.yaw) * 100 * k, vorher.target[1] - Math.cos(vorher.yaw) * 100 * k];
@@ -209,7 +209,7 @@ test('the fit may go beyond the zoom limit for a large site, the wheel brings it
 test('two-finger pinch zooms and is held within its limits', async () => {
   const page = await h.seiteMitProjekt(browser, dienst.adresse);
   const r = await page.evaluate(() => {
-    const ev = (typ, id, x, y) => canvas.dispatchEvent(new PointerEvent(typ, { pointerId: id, clientX: x, clientY: y, bubbles: true, pointerType: 'touch', isPrimary: id === 1 }));
+    const ev = (typ, id, x, y) => window.__rv.kern.kamera.canvas.dispatchEvent(new PointerEvent(typ, { pointerId: id, clientX: x, clientY: y, bubbles: true, pointerType: 'touch', isPrimary: id === 1 }));
     const d0 = cam.dist;
     ev('pointerdown', 1, 300, 300);
     ev('pointerdown', 2, 400, 300);
@@ -278,7 +278,7 @@ for (const [fall, vorbereiten, meldung] of OHNE_WEBGL) {
       log: window.__rv.state().log,
       klasse: Array.from(document.querySelectorAll('#log div')).find((d) => d.textContent.includes('] 3D: ')).className,
       labels: Array.from(document.querySelectorAll('#labels span')).map((s) => s.textContent),
-      gl,
+      gl: window.__rv.kern.render.gl,
     }));
     assert.match(r.log.find((z) => z.includes('] 3D: ')), /3D: 3 Leitungen, \d+ Eckpunkte, WebGL NICHT verfügbar$/);
     assert.equal(r.klasse, 'err');

@@ -23,23 +23,20 @@ after(async () => {
 // vertices as [x, y, z] positions; the page's own project and settings are restored after.
 function netz(projekt, einstellungen = {}, auswahl = 0) {
   return page.evaluate(([p, e, s]) => {
-    const alt = { P, sel, ans: { ...ANS }, farbe: window.schadenFarbe };
+    const szene = window.__rv.kern.szene;
+    const alt = { ans: { ...ANS } };
     // Without the damage-class module the symbols take their colours by code; a module that
     // answers null draws no symbol.
-    if (e.schadenModul === 'fehlt') window.schadenFarbe = undefined;
-    if (e.schadenModul === 'null') window.schadenFarbe = () => null;
+    if (e.schadenModul === 'fehlt') rvHaken({ schadenFarbe: undefined });
+    if (e.schadenModul === 'null') rvHaken({ schadenFarbe: () => null });
     delete e.schadenModul;
-    P = p;
-    sel = s;
     Object.assign(ANS, { modus: 'bestand', rohre: true, schnitt: false, symbole: true, schrift: true }, e);
-    buildMesh();
+    szene.netzBauen(p, s, ANS);
     const pos = [];
-    for (let i = 0; i < netzN; i += 9) pos.push([netzDaten[i], netzDaten[i + 1], netzDaten[i + 2]]);
-    const n = vertCount;
-    P = alt.P;
-    sel = alt.sel;
+    for (let i = 0; i < szene.netzN; i += 9) pos.push([szene.netzDaten[i], szene.netzDaten[i + 1], szene.netzDaten[i + 2]]);
+    const n = szene.netzN / 9;
     Object.assign(ANS, alt.ans);
-    window.schadenFarbe = alt.farbe;
+    rvHaken({ schadenFarbe: window.schadenFarbe });
     buildMesh();
     return { n, pos };
   }, [projekt, einstellungen, auswahl]);
@@ -156,16 +153,12 @@ test('observation symbols by mode, switch, clock position and selection', async 
 
 test('the selected line is drawn brighter than the others', async () => {
   const farben = await page.evaluate(() => {
-    const alt = { P, sel };
-    P = { name: 't', leitungen: [
+    const szene = window.__rv.kern.szene;
+    szene.netzBauen({ name: 't', leitungen: [
       { id: 'A', achse: [[0, 0, 0], [10, 0, 0]], inspektionslaenge: 10, dn: 200, material: 'Steinzeug' },
-      { id: 'B', achse: [[0, 3, 0], [10, 3, 0]], inspektionslaenge: 10, dn: 200, material: 'Steinzeug' }] };
-    sel = 1;
-    buildMesh();
-    const erste = (v) => Array.from(netzDaten.subarray(v * 9 + 6, v * 9 + 9));
+      { id: 'B', achse: [[0, 3, 0], [10, 3, 0]], inspektionslaenge: 10, dn: 200, material: 'Steinzeug' }] }, 1, ANS);
+    const erste = (v) => Array.from(szene.netzDaten.subarray(v * 9 + 6, v * 9 + 9));
     const r = { a: erste(0), b: erste(480) };
-    P = alt.P;
-    sel = alt.sel;
     buildMesh();
     return r;
   });

@@ -116,7 +116,7 @@ test('texts of changes, diameters and materials', async () => {
     };
     const ohneDn = { id: 'y', achse: [[0, 0, 0], [5, 0, 0]], inspektionslaenge: 5, feststellungen: [{ station: 2, code: 'AEC', wert1: 100 }] };
     return {
-      texte: alleWechsel(l).map(wechselText), dn: dnText(l), material: materialText(l), ohneDn: dnText(ohneDn),
+      texte: alleWechsel(l).map(wechselText), dn: dnText(l), material: window.__rv.kern.wechsel.materialText(l), ohneDn: dnText(ohneDn),
       leer: dnText({ dn: 150, achse: [[0, 0, 0], [1, 0, 0]], inspektionslaenge: 1 }),
     };
   });
@@ -153,11 +153,11 @@ test('the panel box lists the selected line\'s changes, or says there are none',
 
 test('project texts in the box are escaped', async () => {
   const r = await page.evaluate(() => {
-    zeigeWechsel({ dn: '<b>1</b>', material: '<img src=x>', achse: [[0, 0, 0], [1, 0, 0]], inspektionslaenge: 1,
+    window.__rv.kern.wechsel.zeigeWechsel({ dn: '<b>1</b>', material: '<img src=x>', achse: [[0, 0, 0], [1, 0, 0]], inspektionslaenge: 1,
       wechsel: [{ id: 'a', typ: 'material', station: 0.5, wert: '<i>x</i>', quelle: '"<script>"', status: 'manuell' }] });
     const box = document.querySelector('#wechsel');
     const out = { elemente: box.querySelectorAll('i, script, img').length, text: box.textContent };
-    zeigeWechsel({ dn: '<b>1</b>', material: '<img src=x>', achse: [[0, 0, 0], [1, 0, 0]], inspektionslaenge: 1 });
+    window.__rv.kern.wechsel.zeigeWechsel({ dn: '<b>1</b>', material: '<img src=x>', achse: [[0, 0, 0], [1, 0, 0]], inspektionslaenge: 1 });
     out.leer = { elemente: box.querySelectorAll('b, img').length, text: box.textContent };
     selectLine(sel);
     return out;

@@ -40,7 +40,7 @@ test('an intact file: the all-intact line, a full bar and rising progress', asyn
   assert.deepEqual(r.bar, { sichtbar: true, wert: 1 });
   const schritte = await page.evaluate(async () => {
     const f = [];
-    await verify(window.__rv.state().RV, (x) => f.push(x));
+    await window.__rv.kern.pruefung.verify(window.__rv.state().RV, (x) => f.push(x));
     return f;
   });
   // one report per block of the video and one per other entry, rising to 1
@@ -122,7 +122,7 @@ test('app mode: a damaged third block ends that entry; a lost endpoint ends the 
     ]);
     const fortschritt = await page.evaluate(async () => {
       const f = [];
-      await verify(window.__rv.state().RV, (x) => f.push(x));
+      await window.__rv.kern.pruefung.verify(window.__rv.state().RV, (x) => f.push(x));
       return f.at(-1) * window.__rv.state().RV.manifest.dateien.reduce((s, x) => s + x.groesse, 0);
     });
     // the two good blocks and the other entries count, the damaged entry's rest does not

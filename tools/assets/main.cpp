@@ -1,5 +1,6 @@
-// assets-packen SEITE PDFJS AUSGABE.cpp
-// Build-time program: turns page/ and the pdfjs-dist package into the embedded asset table.
+// assets-packen SEITE KERN.js PDFJS AUSGABE.cpp
+// Build-time program: turns page/, the bundled core and the pdfjs-dist package into the
+// embedded asset table.
 #include <brotli/decode.h>
 #include <brotli/encode.h>
 #include <sodium.h>
@@ -140,20 +141,8 @@ void pruefe_pdfjs_version(const fs::path& pdfjs) {
                      std::string(PDFJS_VERSION) + " (scripts/setup ausführen)"};
 }
 
-std::string baue_index(const fs::path& seite) {
-    const fs::path kern = seite / "kern";
-    const auto namen = pruefe(assets_packen::lies_reihenfolge(lies(kern / "reihenfolge.txt")));
-    // A core file that is not listed is missing from the page; say so while building.
-    for (const auto& eintrag : fs::directory_iterator(kern)) {
-        const auto name = eintrag.path().filename().string();
-        if (eintrag.is_regular_file() && eintrag.path().extension() == ".js" &&
-            std::find(namen.begin(), namen.end(), name) == namen.end())
-            std::cerr << "assets-packen: Warnung: page/kern/" << name
-                      << " steht nicht in page/kern/reihenfolge.txt und wird nicht eingebettet\n";
-    }
-    std::vector<std::pair<std::string, std::string>> dateien;
-    for (const auto& name : namen) dateien.emplace_back("page/kern/" + name, lies(kern / name));
-    const auto element = pruefe(assets_packen::kern_skript(dateien));
+std::string baue_index(const fs::path& seite, const fs::path& kern) {
+    const auto element = pruefe(assets_packen::kern_skript(kern.string(), lies(kern)));
     return pruefe(assets_packen::setze_kern_ein(lies(seite / "index.html"), element));
 }
 
@@ -169,14 +158,14 @@ void schreibe(const fs::path& ziel, const std::string& inhalt) {
     fs::rename(teil, ziel);
 }
 
-void packe(const fs::path& seite, const fs::path& pdfjs, const fs::path& ausgabe) {
+void packe(const fs::path& seite, const fs::path& kern, const fs::path& pdfjs, const fs::path& ausgabe) {
     if (sodium_init() < 0) throw Fehler{"libsodium lässt sich nicht initialisieren"};
     if (!fs::is_directory(pdfjs))
         throw Fehler{"Eingabe fehlt: " + pdfjs.string() + " (scripts/setup ausführen)"};
     pruefe_pdfjs_version(pdfjs);
 
     std::vector<std::pair<std::string, std::string>> roh;  // path, content
-    const std::string index = baue_index(seite);
+    const std::string index = baue_index(seite, kern);
     roh.emplace_back("/index.html", index);
     for (const char* modul : MODULE) roh.emplace_back(std::string("/") + modul, lies(seite / modul));
     roh.emplace_back("/pdfjs/pdf.min.js", lies(pdfjs / "legacy/build/pdf.min.mjs"));
@@ -202,12 +191,12 @@ void packe(const fs::path& seite, const fs::path& pdfjs, const fs::path& ausgabe
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::cerr << "Aufruf: assets-packen SEITENORDNER PDFJS-ORDNER AUSGABE.cpp\n";
+    if (argc != 5) {
+        std::cerr << "Aufruf: assets-packen SEITENORDNER KERNSKRIPT PDFJS-ORDNER AUSGABE.cpp\n";
         return 2;
     }
     try {
-        packe(argv[1], argv[2], argv[3]);
+        packe(argv[1], argv[2], argv[3], argv[4]);
     } catch (const Fehler& f) {
         std::cerr << "assets-packen: " << f.text << "\n";
         return 1;

@@ -1,8 +1,6 @@
 #include "seite.hpp"
 
-#include <algorithm>
 #include <cctype>
-#include <set>
 
 namespace assets_packen {
 namespace {
@@ -66,45 +64,15 @@ std::pair<std::size_t, bool> lies_starttag(std::string_view html, std::size_t po
 
 }  // namespace
 
-std::expected<std::vector<std::string>, std::string> lies_reihenfolge(std::string_view text) {
-    std::vector<std::string> namen;
-    std::set<std::string> gesehen;
-    std::size_t zeilennummer = 0;
-    while (!text.empty()) {
-        const auto umbruch = text.find('\n');
-        std::string_view zeile = text.substr(0, umbruch);
-        text = umbruch == std::string_view::npos ? std::string_view{} : text.substr(umbruch + 1);
-        ++zeilennummer;
-        if (const auto kommentar = zeile.find('#'); kommentar != std::string_view::npos)
-            zeile = zeile.substr(0, kommentar);
-        zeile = trimme(zeile);
-        if (zeile.empty()) continue;
-        const std::string name(zeile);
-        if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
-            name == "." || name == "..")
-            return std::unexpected("reihenfolge.txt, Zeile " + std::to_string(zeilennummer) +
-                                   ": kein einfacher Dateiname: " + name);
-        if (!gesehen.insert(name).second)
-            return std::unexpected("reihenfolge.txt, Zeile " + std::to_string(zeilennummer) +
-                                   ": doppelt aufgeführt: " + name);
-        namen.push_back(name);
-    }
-    if (namen.empty()) return std::unexpected("reihenfolge.txt nennt keine Datei");
-    return namen;
-}
-
-std::expected<std::string, std::string> kern_skript(
-    const std::vector<std::pair<std::string, std::string>>& dateien) {
+std::expected<std::string, std::string> kern_skript(std::string_view name, std::string_view inhalt) {
+    // The HTML parser ends a script element at the first "</script", whatever the
+    // JavaScript around it means; the rest of the core would become page text.
+    if (finde_ohne_fall(inhalt, "</script", 0) != std::string_view::npos)
+        return std::unexpected(std::string(name) + " enthält \"</script\" und würde das eingebettete "
+                                                   "Skript vorzeitig beenden (als \"<\\/script\" schreiben)");
     std::string element = "<script>\n";
-    for (const auto& [name, inhalt] : dateien) {
-        // The HTML parser ends a script element at the first "</script", whatever the
-        // JavaScript around it means; the rest of the core would become page text.
-        if (finde_ohne_fall(inhalt, "</script", 0) != std::string_view::npos)
-            return std::unexpected(name + " enthält \"</script\" und würde das eingebettete "
-                                          "Skript vorzeitig beenden (als \"<\\/script\" schreiben)");
-        element += inhalt;
-        if (!inhalt.empty() && inhalt.back() != '\n') element += '\n';
-    }
+    element += inhalt;
+    if (!inhalt.empty() && inhalt.back() != '\n') element += '\n';
     element += "</script>";
     return element;
 }

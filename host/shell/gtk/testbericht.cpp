@@ -28,7 +28,7 @@ constexpr const char* ZUSTAND_JS = R"JS((() => {
     kennung: rv && rv.kennung !== undefined ? rv.kennung : null,
     name: rv && rv.file ? rv.file.name : null,
     eintraege: rv && rv.entries ? Object.keys(rv.entries).length : 0,
-    basis: typeof APP_BASIS !== 'undefined' ? APP_BASIS : null,
+    basis: window.__rv ? window.__rv.basis : null,
     bruecke: typeof window.APP_BRUECKE === 'object',
     titel: document.title,
   });

@@ -15,28 +15,9 @@ namespace {
 // of a file handed over since.
 std::atomic<unsigned> UEBERGABEN{0};
 
-}  // namespace
-
-void bei_uebergabe(const std::vector<std::string>& urls, shell::Fenster* fenster) {
-    const auto wahl = uebergabe::waehle_uebergabe(urls);
-    if (!wahl) return;
-    ++UEBERGABEN;
-    // Forget first, so that the very file that is open now is read afresh.
-    lesedienst::vergiss_offen();
-    if (wahl->art == uebergabe::Uebergabe::Art::Link) {
-        lesedienst::waehle_link(wahl->text);
-    } else {
-        lesedienst::waehle_datei(wahl->text);
-        if (fenster) fenster->setze_titel(uebergabe::fenstertitel(wahl->name));
-    }
-    if (fenster) {
-        fenster->fokussiere();
-        fenster->werte_aus(std::string(OEFFNEN_SKRIPT));
-    }
-}
-
-void starte_titelthread(shell::Fenster& fenster) {
-    const unsigned stand = UEBERGABEN.load();
+// Opens the selection on a thread of its own and titles the window with the project's name,
+// unless another hand-over came meanwhile. Nothing for a failed open: the page shows why.
+void titel_nach_oeffnen(shell::Fenster& fenster, unsigned stand) {
     std::thread([&fenster, stand] {
         std::string titel;
         {
@@ -49,5 +30,30 @@ void starte_titelthread(shell::Fenster& fenster) {
         });
     }).detach();
 }
+
+}  // namespace
+
+void bei_uebergabe(const std::vector<std::string>& urls, shell::Fenster* fenster) {
+    const auto wahl = uebergabe::waehle_uebergabe(urls);
+    if (!wahl) return;
+    const unsigned stand = ++UEBERGABEN;
+    // Forget first, so that the very file that is open now is read afresh.
+    lesedienst::vergiss_offen();
+    if (wahl->art == uebergabe::Uebergabe::Art::Link) {
+        lesedienst::waehle_link(wahl->text);
+    } else {
+        lesedienst::waehle_datei(wahl->text);
+        if (fenster) fenster->setze_titel(uebergabe::fenstertitel(wahl->name));
+    }
+    if (fenster) {
+        fenster->fokussiere();
+        fenster->werte_aus(std::string(OEFFNEN_SKRIPT));
+        // A link's name is known only once the portal has answered; until then the title
+        // would go on naming the project shown before.
+        if (wahl->art == uebergabe::Uebergabe::Art::Link) titel_nach_oeffnen(*fenster, stand);
+    }
+}
+
+void starte_titelthread(shell::Fenster& fenster) { titel_nach_oeffnen(fenster, UEBERGABEN.load()); }
 
 }  // namespace start

@@ -12,7 +12,8 @@ namespace start {
 inline constexpr std::string_view OEFFNEN_SKRIPT = "window.__rv && window.__rv.open('app')";
 
 // A hand-over: forget the open project, select the winning link or file, title the window for
-// a file, bring it to the front and let the page open the new selection. A list without a link
+// a file (for a link once it has opened), bring it to the front and let the page open the new
+// selection. A list without a link
 // or local file changes nothing. Called on the main thread; `fenster` may be absent.
 void bei_uebergabe(const std::vector<std::string>& urls, shell::Fenster* fenster);
 

@@ -1,281 +1,282 @@
-'use strict';
 // Damage classes: sphere colours by class in the mode "Schäden", the class filter in the
 // toolbar, class badges and fading in the observation list, and the photos of the selected
 // line as small framed images in the plan.
+(() => {
+  'use strict';
 
-const SK = {
-  A: { name: 'sehr stark', farbe: '#e5484d', rgb: [0.9, 0.28, 0.3] },
-  B: { name: 'mittel', farbe: '#f5a524', rgb: [0.96, 0.65, 0.14] },
-  C: { name: 'sehr gering', farbe: '#3fbf6f', rgb: [0.25, 0.75, 0.44] },
-};
-const SK_NEUTRAL = [0.55, 0.62, 0.7];
-const SK_KNOPF = '#192b40';          // the toolbar's button colour
-const SK_OHNE_KLASSE = '#9fb3c8';    // thumbnail frame of an observation without class
+  const SK = {
+    A: { name: 'sehr stark', farbe: '#e5484d', rgb: [0.9, 0.28, 0.3] },
+    B: { name: 'mittel', farbe: '#f5a524', rgb: [0.96, 0.65, 0.14] },
+    C: { name: 'sehr gering', farbe: '#3fbf6f', rgb: [0.25, 0.75, 0.44] },
+  };
+  const SK_NEUTRAL = [0.55, 0.62, 0.7];
+  const SK_KNOPF = '#192b40';          // the toolbar's button colour
+  const SK_OHNE_KLASSE = '#9fb3c8';    // thumbnail frame of an observation without class
 
-ANS.sk = { A: true, B: true, C: true, beob: true };
+  ANS.sk = { A: true, B: true, C: true, beob: true };
 
-// Photo addresses by entry name: object URLs in file mode are made once per photo.
-const skCache = new Map();           // entry name → { url, frei }
-let skBildKey = '';
-let skBilder = [];                   // [{ el, e }] in the line's observation order
+  // Photo addresses by entry name: object URLs in file mode are made once per photo.
+  const skCache = new Map();           // entry name → { url, frei }
+  let skBildKey = '';
+  let skBilder = [];                   // [{ el, e }] in the line's observation order
 
-function skKlasse(e) {
-  if (!e || e.klasse == null) return null;
-  const k = String(e.klasse).trim().toUpperCase();
-  return Object.prototype.hasOwnProperty.call(SK, k) ? k : null;
-}
-
-function skSichtbar(e) {
-  const k = skKlasse(e);
-  return k ? !!ANS.sk[k] : !!ANS.sk.beob;
-}
-
-function skAlle() {
-  return ANS.sk.A && ANS.sk.B && ANS.sk.C && ANS.sk.beob;
-}
-
-function schadenFarbe(e) {
-  if (!skSichtbar(e)) return null;
-  const k = skKlasse(e);
-  if (k) return SK[k].rgb.slice();
-  const c = KIND[e.code];
-  if (c) return c.map((x) => x * 0.8 + 0.1);
-  return SK_NEUTRAL.slice();
-}
-
-// ---- class filter in the toolbar ----
-
-function skHexMisch(farbe, anteil, grund) {
-  const teil = (h, i) => parseInt(h.slice(1 + 2 * i, 3 + 2 * i), 16);
-  let aus = '#';
-  for (let i = 0; i < 3; i++) {
-    const v = Math.round(teil(farbe, i) * anteil + teil(grund, i) * (1 - anteil));
-    aus += v.toString(16).padStart(2, '0');
+  function skKlasse(e) {
+    if (!e || e.klasse == null) return null;
+    const k = String(e.klasse).trim().toUpperCase();
+    return Object.prototype.hasOwnProperty.call(SK, k) ? k : null;
   }
-  return aus;
-}
 
-function skFilterEl() {
-  let f = document.getElementById('skFilter');
-  if (f) return f;
-  const schaden = document.querySelector('[data-modus="schaden"]');
-  if (!schaden) return null;
-  f = document.createElement('span');
-  f.id = 'skFilter';
-  f.hidden = true;
-  schaden.after(f);
-  f.addEventListener('click', (ev) => {
-    const b = ev.target.closest('[data-sk]');
-    if (b) skKlick(b.dataset.sk);
-  });
-  return f;
-}
+  function skSichtbar(e) {
+    const k = skKlasse(e);
+    return k ? !!ANS.sk[k] : !!ANS.sk.beob;
+  }
 
-function skZaehlen() {
-  const n = { A: 0, B: 0, C: 0 };
-  for (const l of (P && P.leitungen) || []) {
-    for (const e of l.feststellungen || []) {
-      const k = skKlasse(e);
-      if (k) n[k]++;
+  function skAlle() {
+    return ANS.sk.A && ANS.sk.B && ANS.sk.C && ANS.sk.beob;
+  }
+
+  function schadenFarbe(e) {
+    if (!skSichtbar(e)) return null;
+    const k = skKlasse(e);
+    if (k) return SK[k].rgb.slice();
+    const c = KIND[e.code];
+    if (c) return c.map((x) => x * 0.8 + 0.1);
+    return SK_NEUTRAL.slice();
+  }
+
+  // ---- class filter in the toolbar ----
+
+  function skHexMisch(farbe, anteil, grund) {
+    const teil = (h, i) => parseInt(h.slice(1 + 2 * i, 3 + 2 * i), 16);
+    let aus = '#';
+    for (let i = 0; i < 3; i++) {
+      const v = Math.round(teil(farbe, i) * anteil + teil(grund, i) * (1 - anteil));
+      aus += v.toString(16).padStart(2, '0');
     }
+    return aus;
   }
-  return n;
-}
 
-function skLeiste() {
-  const f = skFilterEl();
-  if (!f) return;
-  if (!P || ANS.modus !== 'schaden') { f.hidden = true; return; }
-  const n = skZaehlen();
-  const alle = skAlle();
-  let h = '<button type="button" data-sk="alle" class="' + (alle ? 'active' : '') +
-    '" title="Alle Feststellungen zeigen, auch Beobachtungen ohne Schadensklasse">Alle Feststellungen</button>';
-  for (const k of Object.keys(SK)) {
-    const an = !alle && ANS.sk[k];
-    const stil = an ? ' style="background:' + skHexMisch(SK[k].farbe, 0.35, SK_KNOPF) +
-      ';border-color:' + SK[k].farbe + '"' : '';
-    h += '<button type="button" data-sk="' + k + '" class="' + (an ? 'active' : '') + '"' + stil +
-      ' title="Schadensklasse ' + k + ': ' + esc(SK[k].name) + '"><span class="skPunkt" style="background:' +
-      SK[k].farbe + '"></span>' + esc(SK[k].name) + ' (' + n[k] + ')</button>';
+  function skFilterEl() {
+    let f = document.getElementById('skFilter');
+    if (f) return f;
+    const schaden = document.querySelector('[data-modus="schaden"]');
+    if (!schaden) return null;
+    f = document.createElement('span');
+    f.id = 'skFilter';
+    f.hidden = true;
+    schaden.after(f);
+    f.addEventListener('click', (ev) => {
+      const b = ev.target.closest('[data-sk]');
+      if (b) skKlick(b.dataset.sk);
+    });
+    return f;
   }
-  if (n.A + n.B + n.C === 0) {
-    h += '<span class="skHinweis" title="Die Schadensklassen kommen aus der Kummert-XML (Feld HZ011). ' +
-      'Projektdateien aus älteren Studio-Fassungen enthalten sie noch nicht.">Keine Schadensklassen in dieser Projektdatei</span>';
-  }
-  f.innerHTML = h;
-  f.hidden = false;
-}
 
-// Only two kinds of filter state are reachable: "all", or a non-empty set of classes
-// without the observations that have no class.
-function skKlick(was) {
-  const s = ANS.sk;
-  if (was === 'alle') {
-    s.A = s.B = s.C = s.beob = true;
-  } else if (SK[was]) {
-    if (skAlle()) {
-      s.A = s.B = s.C = s.beob = false;
-      s[was] = true;
+  function skZaehlen() {
+    const n = { A: 0, B: 0, C: 0 };
+    for (const l of (P && P.leitungen) || []) {
+      for (const e of l.feststellungen || []) {
+        const k = skKlasse(e);
+        if (k) n[k]++;
+      }
+    }
+    return n;
+  }
+
+  function skLeiste() {
+    const f = skFilterEl();
+    if (!f) return;
+    if (!P || ANS.modus !== 'schaden') { f.hidden = true; return; }
+    const n = skZaehlen();
+    const alle = skAlle();
+    let h = '<button type="button" data-sk="alle" class="' + (alle ? 'active' : '') +
+      '" title="Alle Feststellungen zeigen, auch Beobachtungen ohne Schadensklasse">Alle Feststellungen</button>';
+    for (const k of Object.keys(SK)) {
+      const an = !alle && ANS.sk[k];
+      const stil = an ? ' style="background:' + skHexMisch(SK[k].farbe, 0.35, SK_KNOPF) +
+        ';border-color:' + SK[k].farbe + '"' : '';
+      h += '<button type="button" data-sk="' + k + '" class="' + (an ? 'active' : '') + '"' + stil +
+        ' title="Schadensklasse ' + k + ': ' + esc(SK[k].name) + '"><span class="skPunkt" style="background:' +
+        SK[k].farbe + '"></span>' + esc(SK[k].name) + ' (' + n[k] + ')</button>';
+    }
+    if (n.A + n.B + n.C === 0) {
+      h += '<span class="skHinweis" title="Die Schadensklassen kommen aus der Kummert-XML (Feld HZ011). ' +
+        'Projektdateien aus älteren Studio-Fassungen enthalten sie noch nicht.">Keine Schadensklassen in dieser Projektdatei</span>';
+    }
+    f.innerHTML = h;
+    f.hidden = false;
+  }
+
+  // Only two kinds of filter state are reachable: "all", or a non-empty set of classes
+  // without the observations that have no class.
+  function skKlick(was) {
+    const s = ANS.sk;
+    if (was === 'alle') {
+      s.A = s.B = s.C = s.beob = true;
+    } else if (SK[was]) {
+      if (skAlle()) {
+        s.A = s.B = s.C = s.beob = false;
+        s[was] = true;
+      } else {
+        s[was] = !s[was];
+        s.beob = false;
+        if (!s.A && !s.B && !s.C) s.A = s.B = s.C = s.beob = true;
+      }
     } else {
-      s[was] = !s[was];
-      s.beob = false;
-      if (!s.A && !s.B && !s.C) s.A = s.B = s.C = s.beob = true;
+      return;
     }
-  } else {
-    return;
+    skLeiste();
+    if (P) neuZeichnen();
+    else redraw();
+    skListe();
   }
-  skLeiste();
-  if (P) neuZeichnen();
-  else redraw();
-  skListe();
-}
 
-// ---- badges and fading in the observation list ----
+  // ---- badges and fading in the observation list ----
 
-function skListe() {
-  const liste = document.getElementById('events');
-  if (!liste || !P) return;
-  const l = P.leitungen[sel];
-  if (!l) return;
-  const obs = l.feststellungen || [];
-  for (const b of liste.querySelectorAll('button[data-e]')) {
-    const e = obs[Number(b.dataset.e)];
-    if (!e) continue;
+  function skListe() {
+    const liste = document.getElementById('events');
+    if (!liste || !P) return;
+    const l = P.leitungen[sel];
+    if (!l) return;
+    const obs = l.feststellungen || [];
+    for (const b of liste.querySelectorAll('button[data-e]')) {
+      const e = obs[Number(b.dataset.e)];
+      if (!e) continue;
+      const k = skKlasse(e);
+      if (k && !b.querySelector('.skBadge')) {
+        const badge = document.createElement('span');
+        badge.className = 'skBadge';
+        badge.textContent = k;
+        badge.style.background = SK[k].farbe;
+        badge.title = 'Schadensklasse ' + k + ': ' + SK[k].name;
+        b.prepend(badge);
+      }
+      const zeile = b.parentElement;
+      const blass = ANS.modus === 'schaden' && !skSichtbar(e);
+      zeile.classList.toggle('skBlass', blass);
+    }
+  }
+
+  // ---- photos of the selected line in the plan ----
+
+  function skLage() {
+    let s = document.getElementById('sfotos');
+    if (s) return s;
+    s = document.createElement('div');
+    s.id = 'sfotos';
+    const labels = document.getElementById('labels');
+    if (labels) labels.after(s);
+    else (document.getElementById('stage') || document.body).append(s);
+    s.addEventListener('click', skBildGetippt);
+    return s;
+  }
+
+  function skFotoUrl(name) {
+    let c = skCache.get(name);
+    if (!c) {
+      const typ = /\.png$/i.test(name) ? 'image/png' : 'image/jpeg';
+      try {
+        c = { url: RV.urlOf(name, typ), frei: !!RV.blobUrls };
+      } catch (err) {
+        c = { url: '', frei: false };
+        log(fehlerText(err), 'warn');
+      }
+      skCache.set(name, c);
+    }
+    return c.url;
+  }
+
+  function skFotoListe(l) {
+    return (l.feststellungen || []).filter((e) => e && e.foto && skSichtbar(e));
+  }
+
+  function skTitel(e) {
     const k = skKlasse(e);
-    if (k && !b.querySelector('.skBadge')) {
-      const badge = document.createElement('span');
-      badge.className = 'skBadge';
-      badge.textContent = k;
-      badge.style.background = SK[k].farbe;
-      badge.title = 'Schadensklasse ' + k + ': ' + SK[k].name;
-      b.prepend(badge);
+    return meterText(Number(e.station)) + ' · ' + (e.code == null ? '' : e.code) + ' · ' +
+      (e.text == null ? '' : e.text) + (k ? ' · Schadensklasse ' + k + ' (' + SK[k].name + ')' : '');
+  }
+
+  function skBildBauen(l) {
+    const lage = skLage();
+    for (const e of skFotoListe(l)) {
+      const k = skKlasse(e);
+      const b = document.createElement('button');
+      b.type = 'button';
+      b.className = 'sfoto';
+      b.style.borderColor = k ? SK[k].farbe : SK_OHNE_KLASSE;
+      b.title = skTitel(e);
+      b.dataset.e = String(l.feststellungen.indexOf(e));
+      const img = document.createElement('img');
+      img.loading = 'lazy';
+      img.alt = '';
+      const url = skFotoUrl(e.foto);
+      if (url) img.src = url;
+      b.append(img);
+      if (k) {
+        const badge = document.createElement('span');
+        badge.className = 'skBadge';
+        badge.textContent = k;
+        badge.style.background = SK[k].farbe;
+        b.append(badge);
+      }
+      lage.append(b);
+      skBilder.push({ el: b, e });
     }
-    const zeile = b.parentElement;
-    const blass = ANS.modus === 'schaden' && !skSichtbar(e);
-    zeile.classList.toggle('skBlass', blass);
   }
-}
 
-// ---- photos of the selected line in the plan ----
-
-function skLage() {
-  let s = document.getElementById('sfotos');
-  if (s) return s;
-  s = document.createElement('div');
-  s.id = 'sfotos';
-  const labels = document.getElementById('labels');
-  if (labels) labels.after(s);
-  else (document.getElementById('stage') || document.body).append(s);
-  s.addEventListener('click', skBildGetippt);
-  return s;
-}
-
-function skFotoUrl(name) {
-  let c = skCache.get(name);
-  if (!c) {
-    const typ = /\.png$/i.test(name) ? 'image/png' : 'image/jpeg';
-    try {
-      c = { url: RV.urlOf(name, typ), frei: !!RV.blobUrls };
-    } catch (err) {
-      c = { url: '', frei: false };
-      log(fehlerText(err), 'warn');
+  function schadenBilder(k) {
+    const lage = skLage();
+    const l = P && P.leitungen ? P.leitungen[sel] : null;
+    const an = !!(RV && l && ANS.modus === 'schaden' && ANS.symbole);
+    const key = an ? [RV.kennung, P.name, sel, JSON.stringify(ANS.sk)].join('|') : '';
+    if (key !== skBildKey) {
+      skBildKey = key;
+      lage.replaceChildren();
+      skBilder = [];
+      if (an) skBildBauen(l);
     }
-    skCache.set(name, c);
+    if (!an) return;
+    const r = Math.max(0.03, (Number(l.dn) || 150) / 2000);
+    // Sizes are read for all thumbnails before any is moved, so that a frame costs one layout.
+    const groessen = skBilder.map(({ el }) => [el.offsetWidth || 56, el.offsetHeight || 56]);
+    const belegt = [];
+    skBilder.forEach(({ el, e }, i) => {
+      const p = project(markerPos(l, e, 1.15 * r));
+      if (!(p[2] > 0)) { el.style.display = 'none'; return; }
+      const px = p[0] * k, py = p[1] * k;
+      const [w, h] = groessen[i];
+      const box = { l: px - w / 2, r: px + w / 2, o: py - h - 10, u: py - 10 };
+      const ueber = belegt.some((a) => box.l < a.r && box.r > a.l && box.o < a.u && box.u > a.o);
+      if (ueber) { el.style.display = 'none'; return; }
+      el.style.display = '';
+      el.style.left = px.toFixed(1) + 'px';
+      el.style.top = py.toFixed(1) + 'px';
+      belegt.push(box);
+    });
   }
-  return c.url;
-}
 
-function skFotoListe(l) {
-  return (l.feststellungen || []).filter((e) => e && e.foto && skSichtbar(e));
-}
-
-function skTitel(e) {
-  const k = skKlasse(e);
-  return meterText(Number(e.station)) + ' · ' + (e.code == null ? '' : e.code) + ' · ' +
-    (e.text == null ? '' : e.text) + (k ? ' · Schadensklasse ' + k + ' (' + SK[k].name + ')' : '');
-}
-
-function skBildBauen(l) {
-  const lage = skLage();
-  for (const e of skFotoListe(l)) {
-    const k = skKlasse(e);
-    const b = document.createElement('button');
-    b.type = 'button';
-    b.className = 'sfoto';
-    b.style.borderColor = k ? SK[k].farbe : SK_OHNE_KLASSE;
-    b.title = skTitel(e);
-    b.dataset.e = String(l.feststellungen.indexOf(e));
-    const img = document.createElement('img');
-    img.loading = 'lazy';
-    img.alt = '';
-    const url = skFotoUrl(e.foto);
-    if (url) img.src = url;
-    b.append(img);
-    if (k) {
-      const badge = document.createElement('span');
-      badge.className = 'skBadge';
-      badge.textContent = k;
-      badge.style.background = SK[k].farbe;
-      b.append(badge);
-    }
-    lage.append(b);
-    skBilder.push({ el: b, e });
+  function skBildGetippt(ev) {
+    const b = ev.target.closest('.sfoto');
+    if (!b || !P) return;
+    const l = P.leitungen[sel];
+    if (!l) return;
+    const liste = skFotoListe(l);
+    const getippt = l.feststellungen[Number(b.dataset.e)];
+    const i = liste.indexOf(getippt);
+    if (i < 0) return;
+    zeigeBilder(liste.map((e) => ({
+      url: skFotoUrl(e.foto),
+      text: (l.id == null ? '' : l.id) + ' · ' + skTitel(e),
+    })), i);
   }
-}
 
-function schadenBilder(k) {
-  const lage = skLage();
-  const l = P && P.leitungen ? P.leitungen[sel] : null;
-  const an = !!(RV && l && ANS.modus === 'schaden' && ANS.symbole);
-  const key = an ? [RV.kennung, P.name, sel, JSON.stringify(ANS.sk)].join('|') : '';
-  if (key !== skBildKey) {
-    skBildKey = key;
-    lage.replaceChildren();
-    skBilder = [];
-    if (an) skBildBauen(l);
+  function skZuruecksetzen() {
+    for (const c of skCache.values()) if (c.frei && c.url) URL.revokeObjectURL(c.url);
+    skCache.clear();
+    skBildKey = '';
   }
-  if (!an) return;
-  const r = Math.max(0.03, (Number(l.dn) || 150) / 2000);
-  // Sizes are read for all thumbnails before any is moved, so that a frame costs one layout.
-  const groessen = skBilder.map(({ el }) => [el.offsetWidth || 56, el.offsetHeight || 56]);
-  const belegt = [];
-  skBilder.forEach(({ el, e }, i) => {
-    const p = project(markerPos(l, e, 1.15 * r));
-    if (!(p[2] > 0)) { el.style.display = 'none'; return; }
-    const px = p[0] * k, py = p[1] * k;
-    const [w, h] = groessen[i];
-    const box = { l: px - w / 2, r: px + w / 2, o: py - h - 10, u: py - 10 };
-    const ueber = belegt.some((a) => box.l < a.r && box.r > a.l && box.o < a.u && box.u > a.o);
-    if (ueber) { el.style.display = 'none'; return; }
-    el.style.display = '';
-    el.style.left = px.toFixed(1) + 'px';
-    el.style.top = py.toFixed(1) + 'px';
-    belegt.push(box);
-  });
-}
 
-function skBildGetippt(ev) {
-  const b = ev.target.closest('.sfoto');
-  if (!b || !P) return;
-  const l = P.leitungen[sel];
-  if (!l) return;
-  const liste = skFotoListe(l);
-  const getippt = l.feststellungen[Number(b.dataset.e)];
-  const i = liste.indexOf(getippt);
-  if (i < 0) return;
-  zeigeBilder(liste.map((e) => ({
-    url: skFotoUrl(e.foto),
-    text: (l.id == null ? '' : l.id) + ' · ' + skTitel(e),
-  })), i);
-}
-
-function skZuruecksetzen() {
-  for (const c of skCache.values()) if (c.frei && c.url) URL.revokeObjectURL(c.url);
-  skCache.clear();
-  skBildKey = '';
-}
-
-(function skLaden() {
+  // Set up when the script runs, after the core.
   const stil = document.createElement('style');
   stil.textContent = `
 #skFilter { display: contents; }

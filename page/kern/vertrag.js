@@ -99,12 +99,14 @@ export function veroeffentliche(k) {
   for (const [name, wert] of Object.entries(namen)) Object.defineProperty(window, name, { value: wert, enumerable: true });
 
   // For the host and for automation. The host calls only open('app'). `basis` is the address
-  // the page reads the host's project under. `kern` gives tests and benchmarks read access to
-  // the core's modules (live bindings); the page never uses it.
+  // the page reads the host's project under; `haken(name)` the function a module registered.
+  // `kern` gives tests and benchmarks read access to the core's modules (live bindings); the
+  // page never uses it.
   const kopie = (x) => (x && typeof x === 'object' ? structuredClone(x) : x);
   window.__rv = Object.freeze({
     open: k.oeffnen.open,
     basis: k.quelle.APP_BASIS,
+    haken: (name) => registriert.get(name),
     verify: () => k.pruefung.verify(k.zustand.RV),
     state: () => ({
       RV: k.zustand.RV,

@@ -53,7 +53,7 @@ function netz(eintrag) {
     P.geschosse = [alle[eintrag]];
     const aufrufe = [];
     try {
-      geschossNetz((pts, r, farbe) => aufrufe.push(['line', pts, r, farbe]),
+      window.__rv.haken('geschossNetz')((pts, r, farbe) => aufrufe.push(['line', pts, r, farbe]),
         (a, b2, r, farbe, seiten) => aufrufe.push(['cyl', a, b2, r, farbe, seiten]));
     } finally {
       P.geschosse = alle;
@@ -63,11 +63,15 @@ function netz(eintrag) {
 }
 
 test('usable entries and house names', async () => {
-  const r = await page.evaluate(() => ({
-    liste: geschossListe().map((g) => P.geschosse.indexOf(g)),
-    namen: geschossListe().map(hausName),
-    sonst: [hausName({ name: '4' }), hausName({ name: '12A' }), hausName({ name: '12ab' }), hausName({ name: '' }), hausName({})],
-  }));
+  const r = await page.evaluate(() => {
+    const geschossListe = window.__rv.haken('geschossListe');
+    const { hausName } = window.__rvGeschosse;
+    return {
+      liste: geschossListe().map((g) => P.geschosse.indexOf(g)),
+      namen: geschossListe().map(hausName),
+      sonst: [hausName({ name: '4' }), hausName({ name: '12A' }), hausName({ name: '12ab' }), hausName({ name: '' }), hausName({})],
+    };
+  });
   assert.deepEqual(r.liste, [0, 1, 2, 3]);
   assert.deepEqual(r.namen, ['Haus 7b', 'Haus 7b', 'Nebengebäude', 'Gebäude']);
   assert.deepEqual(r.sonst, ['Haus 4', 'Haus 12A', '12ab', 'Gebäude', 'Gebäude']);

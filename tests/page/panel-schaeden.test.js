@@ -84,7 +84,7 @@ test('classes, sphere colours, counts; the filter only in "Schäden"; the hint w
   assert.equal(await page.$eval('#skFilter', (f) => f.hidden), true);
   await page.click('[data-modus="schaden"]');
   const r = await page.evaluate(() => ({
-    farben: P.leitungen[0].feststellungen.map((e) => schadenFarbe(e).map((x) => Math.round(x * 1000) / 1000)),
+    farben: P.leitungen[0].feststellungen.map((e) => window.__rv.haken('schadenFarbe')(e).map((x) => Math.round(x * 1000) / 1000)),
     knoepfe: [...document.querySelectorAll('#skFilter button')].map((b) => [b.textContent, b.title]),
     hinweis: document.querySelector('#skFilter .skHinweis'),
     sichtbar: getComputedStyle(document.querySelector('#skFilter [data-sk="alle"]')).display,
@@ -111,7 +111,7 @@ test('classes, sphere colours, counts; the filter only in "Schäden"; the hint w
   const o = await page.evaluate(() => ({
     knoepfe: [...document.querySelectorAll('#skFilter button')].map((b) => b.textContent),
     hinweis: [document.querySelector('#skFilter .skHinweis').textContent, document.querySelector('#skFilter .skHinweis').title],
-    farben: P.leitungen[0].feststellungen.map((e) => schadenFarbe(e).map((x) => Math.round(x * 1000) / 1000)),
+    farben: P.leitungen[0].feststellungen.map((e) => window.__rv.haken('schadenFarbe')(e).map((x) => Math.round(x * 1000) / 1000)),
   }));
   assert.deepEqual(o.knoepfe, ['Alle Feststellungen', 'sehr stark (0)', 'mittel (0)', 'sehr gering (0)']);
   assert.deepEqual(o.hinweis, ['Keine Schadensklassen in dieser Projektdatei',
@@ -141,7 +141,7 @@ test('filter transitions', async () => {
   const stil = await page.$eval('#skFilter [data-sk="A"]', (b) => [getComputedStyle(b).borderTopColor, getComputedStyle(b).backgroundColor]);
   // 35 % of #e5484d mixed into #192b40
   assert.deepEqual(stil, ['rgb(229, 72, 77)', 'rgb(96, 53, 69)']);
-  const unsichtbar = await page.evaluate(() => P.leitungen[0].feststellungen.map((e) => schadenFarbe(e) === null));
+  const unsichtbar = await page.evaluate(() => P.leitungen[0].feststellungen.map((e) => window.__rv.haken('schadenFarbe')(e) === null));
   assert.deepEqual(unsichtbar, [false, true, true, true, true]);
   // the filter survives a mode change
   await page.click('[data-modus="bestand"]');

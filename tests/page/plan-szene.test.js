@@ -24,7 +24,7 @@ after(async () => {
 function netz(projekt, einstellungen = {}, auswahl = 0) {
   return page.evaluate(([p, e, s]) => {
     const szene = window.__rv.kern.szene;
-    const alt = { ans: { ...ANS } };
+    const alt = { ans: { ...ANS }, farbe: window.__rv.haken('schadenFarbe') };
     // Without the damage-class module the symbols take their colours by code; a module that
     // answers null draws no symbol.
     if (e.schadenModul === 'fehlt') rvHaken({ schadenFarbe: undefined });
@@ -36,7 +36,7 @@ function netz(projekt, einstellungen = {}, auswahl = 0) {
     for (let i = 0; i < szene.netzN; i += 9) pos.push([szene.netzDaten[i], szene.netzDaten[i + 1], szene.netzDaten[i + 2]]);
     const n = szene.netzN / 9;
     Object.assign(ANS, alt.ans);
-    rvHaken({ schadenFarbe: window.schadenFarbe });
+    rvHaken({ schadenFarbe: alt.farbe });
     buildMesh();
     return { n, pos };
   }, [projekt, einstellungen, auswahl]);

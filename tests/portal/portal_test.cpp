@@ -215,8 +215,10 @@ TEST(PortalLesen, FehlerTreffenNurIhreAnfrage) {
         case 3:
             return Auftritt{testpeer::antwort(200, {}, datei)};
         case 4:  // the data, not the local header before it
-            if (gut.roh.size() > 10000) gut.roh.resize(gut.roh.size() - 5000);
-            gut.schliessen = true;
+            if (gut.roh.size() > 10000) {
+                gut.roh.resize(gut.roh.size() - 5000);
+                gut.schliessen = true;
+            }
             return gut;
         default:
             return gut;

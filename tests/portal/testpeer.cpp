@@ -103,7 +103,16 @@ void Peer::bediene(int verbindung) {
             break;
         }
         schreibe_alles(verbindung, auftritt.roh);
-        if (auftritt.schliessen) break;
+        if (auftritt.schliessen) {
+            // An orderly end: what the client sent meanwhile is read, so that closing does not
+            // turn into a reset that would hide the cut answer.
+            ::shutdown(verbindung, SHUT_WR);
+            char rest[4096];
+            pollfd p{verbindung, POLLIN, 0};
+            while (!ende_ && ::poll(&p, 1, 50) >= 0)
+                if ((p.revents & POLLIN) && ::recv(verbindung, rest, sizeof rest, 0) <= 0) break;
+            break;
+        }
     }
     ::close(verbindung);
 }

@@ -47,7 +47,7 @@ function pruefeDarstellbar(projekt) {
 }
 
 // File mode: all nine indexing steps on the picked file.
-async function openRv3d(file) {
+export async function openRv3d(file) {
   const inhalt = await liesInhaltsverzeichnis(file);
   const lies = async (name) => {
     const e = inhalt.entries[name];

@@ -1,5 +1,5 @@
-// Opening a picked or dropped project file in the page (file mode): the project source,
-// every container error, projects that cannot be shown, and hostile project texts.
+// Opening a picked or dropped project file in the page (file mode): the project source, how
+// a refused file is reported, projects that cannot be shown, and hostile project texts.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
@@ -131,16 +131,11 @@ test('picking the same file twice opens it twice', async () => {
   await page.context().close();
 });
 
-test('ZIP64 containers and the edges of the end record search', async () => {
+// What the container reader finds is tested in logik/container.test.mjs; here the open line.
+test('the open line names ZIP64 containers and the format version', async () => {
   const page = await h.neueSeite(browser, dienst.adresse);
   const faelle = [
     { schalter: ['--zip64'], zip64: true },
-    // an entry over 4 GiB (64-bit size in the extra field); the entries after it have only
-    // their local header offset there
-    { schalter: ['--sparse', 'gross.bin:5'], zip64: true, gross: 5 * 1024 * 1048576 },
-    { schalter: ['--kommentar', '65535'], zip64: false },
-    { schalter: ['--extra-abweichend', 'video/a.mp4'], zip64: false },
-    { schalter: ['--doppelt', 'foto/b.jpg'], zip64: false, foto: 4006 },
     { schalter: ['--format-version', '0.9'], zip64: false, version: '0.9' },
     { schalter: ['--ohne-format-version'], zip64: false, version: '–' },
   ];
@@ -150,57 +145,22 @@ test('ZIP64 containers and the edges of the end record search', async () => {
     assert.match(zeile, /\] Quelle: Dateiauswahl/, f.schalter.join(' '));
     assert.equal(zeile.includes(' · ZIP64 (> 4 GB) · nichts entpackt'), f.zip64, zeile);
     assert.ok(zeile.includes(' · Format ' + (f.version || '0.3') + (f.zip64 ? ' · ZIP64' : ' · nichts')), zeile);
-    const probe = await page.evaluate(async () => {
-      const rv = window.__rv.state().RV;
-      const foto = new Uint8Array(await rv.range('foto/b.jpg', 0, rv.groesse('foto/b.jpg')));
-      const video = new Uint8Array(await rv.range('video/a.mp4', 3 * 1048576, 3 * 1048576 + 5));
-      const g = rv.groesse('gross.bin');
-      const grossEnde = g ? Array.from(new Uint8Array(await rv.range('gross.bin', g - 3, g))) : null;
-      return { zip64: rv.zip64, fotoGroesse: foto.length, fotoEnde: Array.from(foto.slice(-6)), video: Array.from(video), g, grossEnde };
-    });
-    const inhalt = h.standardDateien();
-    assert.equal(probe.zip64, f.zip64);
-    assert.deepEqual(probe.video, [...inhalt['video/a.mp4'].subarray(3 * 1048576)], f.schalter.join(' '));
-    if (f.gross) {
-      assert.equal(probe.g, f.gross);
-      assert.deepEqual(probe.grossEnde, [0, 0, 0]);
-    }
-    if (f.foto) {
-      // the later of two directory headers with the same name wins
-      assert.equal(probe.fotoGroesse, f.foto);
-      assert.equal(Buffer.from(probe.fotoEnde).toString(), 'ZWEITE');
-    } else {
-      assert.equal(probe.fotoGroesse, 4000);
-    }
   }
   await page.context().close();
 });
 
-// Every container and manifest error, with the previous project still shown and usable.
-test('every container error is reported and the previous project stays', async () => {
+// A refused file is reported, and the previous project stays shown and usable.
+test('a refused file is reported and the previous project stays', async () => {
   const page = await h.neueSeite(browser, dienst.adresse);
   await h.oeffneDatei(page, gut);
   const standard = h.standardDateien();
   const winzig = h.tmpPfad('winzig.rv3d');
   fs.writeFileSync(winzig, Buffer.from('PK\x05\x06 zu kurz'));
+  // one container fault, one manifest fault, broken JSON: every other refusal text is tested
+  // on the reader itself in logik/container.test.mjs
   const faelle = [
     { datei: winzig, text: 'Keine gültige Projektdatei (Inhaltsverzeichnis fehlt – Download unvollständig?)' },
-    { schalter: ['--anhang', '65557'], text: 'Keine gültige Projektdatei (Inhaltsverzeichnis fehlt – Download unvollständig?)' },
-    { schalter: ['--zip64-kaputt'], text: 'ZIP64-Verzeichnis beschädigt' },
-    { schalter: ['--verzeichnis-versetzt', '100000'], text: 'Datei ist abgeschnitten (Download unvollständig)' },
-    { schalter: ['--verzeichnis-kaputt'], text: 'Inhaltsverzeichnis beschädigt' },
-    { schalter: ['--kopf-kaputt', 'foto/b.jpg'], text: 'Eintrag beschädigt: foto/b.jpg' },
-    // an entry the project never uses still refuses the file
-    { dateien: { ...standard, 'notiz.txt': 'unbenutzt '.repeat(50) }, schalter: ['--deflate', 'notiz.txt'],
-      text: 'Nicht unterstützte Kompression in notiz.txt' },
-    // the earlier entry's damaged header is reported before the later entry's method
-    { schalter: ['--kopf-kaputt', 'foto/b.jpg', '--deflate', 'video/a.mp4'], text: 'Eintrag beschädigt: foto/b.jpg' },
-    { schalter: ['--zu-lang', 'video/a.mp4'], text: 'Eintrag reicht über Dateiende: video/a.mp4' },
-    { schalter: ['--ohne', 'manifest.json'], text: 'Fehlt in Projektdatei: manifest.json' },
-    { schalter: ['--ohne', 'project.json'], text: 'Fehlt in Projektdatei: project.json' },
-    { schalter: ['--format', 'zip'], text: 'Keine Rovena-Projektdatei' },
     { schalter: ['--format-version', '2.1-beta'], text: 'Diese Datei hat Formatversion 2.1-beta. Bitte Viewer aktualisieren.' },
-    { schalter: ['--format-version', '1'], text: 'Diese Datei hat Formatversion 1. Bitte Viewer aktualisieren.' },
     { dateien: { ...standard, 'project.json': '{"name": "x", "leitungen": [' }, textMuster: /^(Unexpected|Expected|.*JSON)/ },
   ];
   for (const f of faelle) {

@@ -1,0 +1,196 @@
+#!/usr/bin/env python3
+"""Portal benchmark: nginx on loopback as the Auftragsplaner, a project of 10,000 entries with
+a 1 GiB video, opened by rovena-dienst from a rovena: link.
+
+    python3 bench/portal/portal-bench.py BUILD
+
+Prints, each against its anchor:
+  - requests and bytes at open against the least an open can cost (size, tail, directory);
+  - open time against opening the same file locally (goal: at most 2x);
+  - throughput of 4 MiB ranges through /rv/ against curl fetching the same ranges straight
+    from nginx (goal: at least 0.7x);
+  - the host's peak RSS while 64 such ranges run at once, at the start and at the end of the
+    video (goal: bounded by the ranges in flight, no growth with the position or the bytes read).
+The data is made once in BUILD/bench/daten/.
+"""
+import json
+import os
+import statistics
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.parse
+import urllib.request
+import zipfile
+
+MIB = 1 << 20
+BEREICH = 4 * MIB
+HIER = os.path.dirname(os.path.abspath(__file__))
+NGINX = os.path.join(HIER, "..", "..", "tests", "portal", "portal_nginx.py")
+
+
+def daten(ordner):
+    pfad = os.path.join(ordner, "portal-10000.rv3d")
+    if os.path.exists(pfad):
+        return pfad
+    os.makedirs(ordner, exist_ok=True)
+    block = os.urandom(MIB)
+    with zipfile.ZipFile(pfad + ".neu", "w", zipfile.ZIP_STORED) as z:
+        z.writestr("project.json", b'{"name":"Bench"}')
+        for i in range(9_998):
+            z.writestr(f"fotos/haltung-{i // 100:03d}/bild-{i:05d}.jpg", b"j" * (1000 + i % 500))
+        with z.open("video/haltung.mp4", "w", force_zip64=True) as w:
+            for i in range(1024):
+                w.write(block[i:] + block[:i])
+    os.rename(pfad + ".neu", pfad)
+    return pfad
+
+
+def verzeichnis(pfad):
+    """Size, directory size and whether a ZIP64 end record is there (from the end record)."""
+    groesse = os.path.getsize(pfad)
+    with open(pfad, "rb") as f:
+        f.seek(max(0, groesse - 65578))
+        ende = f.read()
+    pos = ende.rfind(b"PK\x05\x06")
+    verz = struct.unpack_from("<I", ende, pos + 12)[0]
+    zip64 = pos >= 20 and ende[pos - 20:pos - 16] == b"PK\x06\x07"
+    return groesse, verz, zip64
+
+
+class Dienst:
+    def __init__(self, build, projekt):
+        self.p = subprocess.Popen([os.path.join(build, "rovena-dienst"), "--port", "0", projekt],
+                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.basis = self.p.stdout.readline().strip().rstrip("/") + "/rv/"
+
+    def rss(self):
+        werte = {}
+        with open(f"/proc/{self.p.pid}/status") as f:
+            for zeile in f:
+                name, _, wert = zeile.partition(":")
+                werte[name] = wert.strip()
+        return int(werte["VmRSS"].split()[0]) * 1024, int(werte["VmHWM"].split()[0]) * 1024
+
+    def spitze_zuruecksetzen(self):
+        with open(f"/proc/{self.p.pid}/clear_refs", "w") as f:
+            f.write("5")
+
+    def stop(self):
+        self.p.terminate()
+        self.p.wait(10)
+
+
+def oeffnen(build, projekt):
+    d = Dienst(build, projekt)
+    t0 = time.perf_counter()
+    with urllib.request.urlopen(d.basis + "index") as a:
+        index = json.loads(a.read())
+    return d, time.perf_counter() - t0, index
+
+
+def curl_bereiche(urls_und_bereiche, parallel=0):
+    """Fetches the ranges with one curl process (connections kept alive); seconds taken."""
+    with tempfile.NamedTemporaryFile("w", suffix=".curl", delete=False) as k:
+        for i, (url, a, b) in enumerate(urls_und_bereiche):
+            if i:
+                k.write("next\n")
+            k.write(f'url = "{url}"\nheader = "Range: bytes={a}-{b}"\noutput = "/dev/null"\nfail\nsilent\n')
+        konfig = k.name
+    args = ["curl", "-s", "-K", konfig]
+    if parallel:
+        args[1:1] = ["--parallel", "--parallel-max", str(parallel)]
+    t0 = time.perf_counter()
+    subprocess.run(args, check=True, stderr=subprocess.DEVNULL)  # no progress meter in parallel mode
+    dauer = time.perf_counter() - t0
+    os.unlink(konfig)
+    return dauer
+
+
+def main():
+    build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
+    datei = daten(os.path.join(build, "bench", "daten"))
+    groesse, verz_groesse, zip64 = verzeichnis(datei)
+    wurzel = tempfile.mkdtemp(prefix="rv-portal-bench-")
+    os.symlink(datei, os.path.join(wurzel, "p.rv3d"))
+    nginx = subprocess.Popen([sys.executable, NGINX, wurzel], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                             text=True)
+    portal = json.loads(nginx.stdout.readline())
+    direkt = f"http://127.0.0.1:{portal['port']}/api/rv3d/p.rv3d?token=geheim"
+    link = "rovena://oeffnen?url=" + urllib.parse.quote(direkt, safe="") + "&name=Bench.rv3d"
+    print(f"Projekt: {groesse / MIB:.0f} MiB, 10.000 Einträge, Verzeichnis {verz_groesse / MIB:.2f} MiB, "
+          f"ZIP64-Ende: {'ja' if zip64 else 'nein'}")
+
+    def zugriffe():
+        with open(portal["zugriffe"]) as f:
+            return [z.split() for z in f.read().splitlines()]
+
+    try:
+        # Open: requests and bytes, and time against the local file (median of 5 each).
+        vorher = len(zugriffe())
+        d, _, index = oeffnen(build, link)
+        d.stop()
+        time.sleep(0.3)  # nginx writes its log line after the answer
+        beim_oeffnen = zugriffe()[vorher:]
+        n_min = 3 + (1 if zip64 else 0)
+        b_min = 1 + min(groesse, 65578) + (56 if zip64 else 0) + verz_groesse
+        b_ist = sum(int(z[-1]) for z in beim_oeffnen)
+        assert len(index["eintraege"]) == 10_000, len(index["eintraege"])
+        print(f"Öffnen: {len(beim_oeffnen)} Anfragen (Minimum {n_min}), {b_ist} Bytes (Minimum {b_min}): "
+              f"{len(beim_oeffnen) / n_min:.2f}x und {b_ist / b_min:.3f}x")
+
+        zeiten = {}
+        for art, quelle in (("lokal", datei), ("Portal", link)):
+            z = []
+            for _ in range(5):
+                d, dauer, _ = oeffnen(build, quelle)
+                d.stop()
+                z.append(dauer)
+            zeiten[art] = statistics.median(z)
+        print(f"Öffnungszeit (Median aus 5, bis die Index-Antwort da ist): lokal {zeiten['lokal'] * 1000:.1f} ms, "
+              f"Portal {zeiten['Portal'] * 1000:.1f} ms: {zeiten['Portal'] / zeiten['lokal']:.2f}x (Ziel <= 2x)")
+
+        # Throughput: 4 MiB ranges over the whole video, one after another on one connection.
+        d, _, index = oeffnen(build, link)
+        e = index["eintraege"]["video/haltung.mp4"]
+        n = e["groesse"] // BEREICH
+        ueber_rv = d.basis + "e/" + urllib.parse.quote("video/haltung.mp4", safe="")
+        with urllib.request.urlopen(urllib.request.Request(ueber_rv, headers={"Range": "bytes=0-0"})) as a:
+            a.read()
+        offset = json.loads(urllib.request.urlopen(d.basis + "index").read())["eintraege"]["video/haltung.mp4"]["offset"]
+        # Both read the file from the page cache: it is read once before, and each side runs
+        # twice, alternating; the faster run counts.
+        with open(datei, "rb") as f:
+            while f.read(64 * MIB):
+                pass
+        t_direkt, t_rv = float("inf"), float("inf")
+        for _ in range(2):
+            t_direkt = min(t_direkt, curl_bereiche([(direkt, offset + i * BEREICH, offset + (i + 1) * BEREICH - 1)
+                                                    for i in range(n)]))
+            t_rv = min(t_rv, curl_bereiche([(ueber_rv, i * BEREICH, (i + 1) * BEREICH - 1) for i in range(n)]))
+        mb = n * BEREICH / 1e6
+        print(f"Durchsatz 4-MiB-Bereiche ({n} Stück): curl direkt von nginx {mb / t_direkt:.0f} MB/s, "
+              f"über /rv/ {mb / t_rv:.0f} MB/s: {t_direkt / t_rv:.2f}x (Ziel >= 0.7x)")
+
+        # Peak RSS with 64 ranges at once, at the start and at the end of the video.
+        ruhe, _ = d.rss()
+        for wo, start in (("Anfang", 0), ("Ende", n - 64)):
+            d.spitze_zuruecksetzen()
+            curl_bereiche([(ueber_rv, (start + i) * BEREICH, (start + i + 1) * BEREICH - 1) for i in range(64)],
+                          parallel=64)
+            _, spitze = d.rss()
+            print(f"Spitze RSS bei 64 gleichzeitigen 4-MiB-Bereichen ({wo} des Videos): {spitze / MIB:.0f} MiB, "
+                  f"Ruhe {ruhe / MIB:.0f} MiB; Zuwachs {(spitze - ruhe) / MIB:.0f} MiB = "
+                  f"{(spitze - ruhe) / (64 * BEREICH):.2f}x der Bereiche im Flug (64 x 4 MiB)")
+        d.stop()
+    finally:
+        nginx.stdin.close()
+        nginx.wait(10)
+        os.unlink(os.path.join(wurzel, "p.rv3d"))
+        os.rmdir(wurzel)
+
+
+if __name__ == "__main__":
+    main()

@@ -148,6 +148,8 @@ LEITUNGEN = [
     },
 ]
 
+LEITUNGEN.append(__import__("innen_demo").LANGE_LEITUNG)  # the interior view's long line
+
 
 def knoten(leitung):
     """The camera's travel as (seconds, metres) knots: a stop of 2 s at every observation,

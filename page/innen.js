@@ -1,1 +1,1177 @@
 'use strict';
+// Interior view: the inspection workplace laid over the whole window, with the line's video on
+// the left and a schematic pipe seen from inside on the right, coupled by time anchors.
+//
+// The file has three parts:
+//   1. time anchors and the pipe's marks and colours: pure functions of project records,
+//      also loaded by node's test runner (nothing below touches the page before part 2);
+//   2. the workplace: state `I`, surface, inputs, frame loop, heads-up display, bar, detail;
+//   3. the pipe: its own WebGL context, mesh and frame.
+// Planned rehabilitation measures reach the view only through `massnahmenVon` and the other
+// measure helpers; the preview of the rehabilitation work plugs in at the places marked
+// "Sanierungsvorschau".
+
+(function (global) {
+  // ------------------------------------------------------------------ 1. pure logic
+
+  const EPS = 0.000001;
+
+  function zahl(v) {
+    return typeof v === 'number' ? v : (v == null || v === '' ? NaN : Number(v));
+  }
+
+  function ersterVideo(l) {
+    return l && Array.isArray(l.videos) && l.videos[0] && typeof l.videos[0] === 'object' ? l.videos[0] : null;
+  }
+
+  function synchronisation(l) {
+    const v = ersterVideo(l);
+    const s = v && v.synchronisation;
+    return s && typeof s === 'object' ? s : {};
+  }
+
+  function gespeicherteAnker(l) {
+    const a = synchronisation(l).anker;
+    return Array.isArray(a) ? a : [];
+  }
+
+  // The station where the line's scale ends: its inspection length, else the axis length.
+  function laengeVon(l) {
+    const L = zahl(l && l.inspektionslaenge);
+    if (L > 0) return L;
+    const pts = l && Array.isArray(l.achse) ? l.achse : [];
+    let g = 0;
+    for (let i = 1; i < pts.length; i++) {
+      g += Math.hypot(pts[i][0] - pts[i - 1][0], pts[i][1] - pts[i - 1][1], pts[i][2] - pts[i - 1][2]);
+    }
+    return g;
+  }
+
+  function bestaetigt(l) {
+    return ersterVideo(l) !== null && synchronisation(l).status === 'bestaetigt' && gespeicherteAnker(l).length >= 2;
+  }
+
+  function xmlAnker(l) {
+    const liste = l && Array.isArray(l.feststellungen) ? l.feststellungen : [];
+    const punkte = [];
+    for (const e of liste) {
+      if (!e || e.xmlZeitSek == null) continue;
+      const meter = zahl(e.station);
+      const zeit = zahl(e.xmlZeitSek);
+      if (!Number.isFinite(meter) || !Number.isFinite(zeit)) continue;
+      punkte.push({ meter, zeit });
+    }
+    punkte.sort((a, b) => a.zeit - b.zeit || a.meter - b.meter);
+    return punkte.filter((p, i) => i === 0 || p.zeit !== punkte[i - 1].zeit);
+  }
+
+  function kopplung(l) {
+    if (!ersterVideo(l)) return null;
+    if (bestaetigt(l)) return { art: 'bestaetigt', anker: gespeicherteAnker(l) };
+    const xml = xmlAnker(l);
+    return xml.length >= 2 ? { art: 'xml', anker: xml } : null;
+  }
+
+  // Piecewise-linear value over pairs [x, y] sorted by x, extrapolated along the end segments.
+  function umrechnen(paare, x) {
+    if (!paare || paare.length < 2) return undefined;
+    let i = 1;
+    while (i < paare.length - 1 && x > paare[i][0]) i++;
+    const [x0, y0] = paare[i - 1];
+    const [x1, y1] = paare[i];
+    if (Math.abs(x1 - x0) < EPS) return y0;
+    return y0 + (x - x0) * (y1 - y0) / (x1 - x0);
+  }
+
+  // Support points as numbers; an anchor that is not two finite numbers cannot place anything.
+  function paareAus(anker, x, y) {
+    const out = [];
+    for (const a of anker) {
+      if (!a) continue;
+      const px = zahl(a[x]);
+      const py = zahl(a[y]);
+      if (Number.isFinite(px) && Number.isFinite(py)) out.push([px, py]);
+    }
+    return out;
+  }
+
+  function zeitFuer(l, m, nurBestaetigt) {
+    const k = kopplung(l);
+    if (!k || (nurBestaetigt && k.art !== 'bestaetigt')) return undefined;
+    const x = zahl(m);
+    if (!Number.isFinite(x)) return undefined;
+    const sortiert = paareAus(k.anker, 'meter', 'zeit').sort((a, b) => a[0] - b[0] || a[1] - b[1]);
+    // At one metre the earliest time counts: the moment the camera arrives there.
+    const paare = [];
+    for (const p of sortiert) {
+      if (paare.length && !(p[0] > paare[paare.length - 1][0] + EPS)) continue;
+      paare.push(p);
+    }
+    if (paare.length < 2) return undefined;
+    let t;
+    if (k.art === 'xml' && x <= paare[0][0]) t = paare[0][1];
+    else if (k.art === 'xml' && x >= paare[paare.length - 1][0]) t = paare[paare.length - 1][1];
+    else t = umrechnen(paare, x);
+    return t < 0 ? 0 : t;
+  }
+
+  function meterFuer(l, t) {
+    const k = kopplung(l);
+    if (!k) return undefined;
+    const x = zahl(t);
+    if (!Number.isFinite(x)) return undefined;
+    const paare = paareAus(k.anker, 'zeit', 'meter').sort((a, b) => a[0] - b[0] || a[1] - b[1]);
+    if (paare.length < 2) return undefined;
+    let m;
+    if (k.art === 'xml' && x <= paare[0][0]) m = paare[0][1];
+    else if (k.art === 'xml' && x >= paare[paare.length - 1][0]) m = paare[paare.length - 1][1];
+    else m = umrechnen(paare, x);
+    const L = laengeVon(l);
+    return m < 0 ? 0 : m > L ? L : m;
+  }
+
+  // A video time as mm:ss.
+  function zeit(t) {
+    const x = zahl(t);
+    if (!Number.isFinite(x)) return '–';
+    const min = Math.floor(x / 60);
+    const sek = Math.floor(((x % 60) + 60) % 60);
+    return String(min).padStart(2, '0') + ':' + String(sek).padStart(2, '0');
+  }
+
+  // Observations that only record where the inspection began or ended, or a remark: neither
+  // listed nor marked in the pipe.
+  const OHNE_MARKE = new Set(['BCD', 'BCE', 'BDC', 'BDE']);
+
+  function gelistet(e) {
+    return !!e && !OHNE_MARKE.has(e.code);
+  }
+
+  function winkel(h) {
+    return ((((h % 12) + 12) % 12) / 12) * 2 * Math.PI;
+  }
+
+  function wdiff(a, b) {
+    let d = (a - b) % (2 * Math.PI);
+    if (d > Math.PI) d -= 2 * Math.PI;
+    if (d < -Math.PI) d += 2 * Math.PI;
+    return d;
+  }
+
+  const ROSA = [0.91, 0.64, 0.82];
+
+  // Where an observation sits on the wall, from its text first, then from its clock field.
+  function uhrArt(e) {
+    const text = e.text == null ? '' : String(e.text);
+    const bereich = /(\d{1,2})\s*-\s*(\d{1,2})\s*Uhr/.exec(text);
+    if (bereich) {
+      const h1 = Number(bereich[1]);
+      const h2 = Number(bereich[2]);
+      return { art: h1 % 12 === h2 % 12 ? 'voll' : 'bogen', a0: winkel(h1), a1: winkel(h2) };
+    }
+    const eine = /(\d{1,2})\s*Uhr/.exec(text);
+    if (eine) return { art: 'punkt', a0: winkel(Number(eine[1])), a1: winkel(Number(eine[1])) };
+    const uhr = Array.isArray(e.uhr) ? e.uhr.map(zahl) : [];
+    if (uhr.length >= 2 && Number.isFinite(uhr[0]) && Number.isFinite(uhr[1]) && winkel(uhr[0]) !== winkel(uhr[1])) {
+      return { art: 'bogen', a0: winkel(uhr[0]), a1: winkel(uhr[1]) };
+    }
+    if (uhr.length >= 1 && Number.isFinite(uhr[0]) && winkel(uhr[0]) !== 0) {
+      return { art: 'punkt', a0: winkel(uhr[0]), a1: winkel(uhr[0]) };
+    }
+    return { art: 'voll', a0: 0, a1: 0 };
+  }
+
+  // The connection's diameter in millimetres from the number `wert1` starts with.
+  function anschlussDn(e) {
+    const m = /^\s*(\d+(?:[.,]\d+)?)/.exec(e.wert1 == null ? '' : String(e.wert1));
+    const d = m ? Number(m[1].replace(',', '.')) : 0;
+    return d > 0 ? d : 100;
+  }
+
+  // One mark per listed observation with a readable station, in list order; `i` is its index
+  // in the line's observations. An observation without a station has no place on the wall.
+  function marken(l, kind) {
+    const farben = kind || global.KIND || {};
+    const liste = l && Array.isArray(l.feststellungen) ? l.feststellungen : [];
+    const rohrR = (zahl(l.dn) || 150) / 2000;
+    const out = [];
+    liste.forEach((e, i) => {
+      if (!gelistet(e)) return;
+      const st = zahl(e.station);
+      if (!Number.isFinite(st)) return;
+      const lage = uhrArt(e);
+      const col = Array.isArray(farben[e.code]) ? farben[e.code] : ROSA;
+      const mk = { i, st, col, art: lage.art, a0: lage.a0, a1: lage.a1 };
+      if (e.code === 'BCA') {
+        mk.art = 'loch';
+        mk.rr = Math.min(0.9 * rohrR, anschlussDn(e) / 2000);
+      }
+      out.push(mk);
+    });
+    return out;
+  }
+
+  function materialfarbe(material) {
+    const m = material == null ? '' : String(material).toLowerCase();
+    if (m.includes('guss') || m === 'gg') return [0.36, 0.37, 0.39];
+    if (m.includes('steinzeug')) return [0.72, 0.47, 0.29];
+    if (m.includes('beton')) return [0.62, 0.62, 0.59];
+    if (m.includes('pvc') || m.includes('kunststoff') || m.includes('pe') || m.includes('pp')) return [0.85, 0.59, 0.32];
+    return [0.68, 0.64, 0.57];
+  }
+
+  const LOCH = [0.03, 0.04, 0.05];
+
+  // The colour of one wall quad: material, sole, per-quad noise from an integer hash (the same
+  // on every build), full-metre rings, then the first mark that covers the quad.
+  function wandfarbe(basis, marks, s, w, r, ds, j, k) {
+    const H = (Math.imul(j, 73856093) ^ Math.imul(k, 19349663)) >>> 0;
+    let f = 1 + (H % 100) / 1250 - 0.04;
+    if (Math.abs(wdiff(w, Math.PI)) < 0.45) f *= 0.78;
+    // a hair of tolerance: j × ds lands a hair below a whole metre in floating point
+    if (Math.floor(s + ds + 1e-9) !== Math.floor(s + 1e-9) && s > 0.01) f *= 1.45;
+    for (const mk of marks) {
+      const d = s + ds / 2 - mk.st;
+      if (Math.abs(d) > 0.25) continue;
+      if (mk.art === 'loch') {
+        const e = Math.hypot(d, wdiff(w, mk.a0) * r);
+        if (e < mk.rr) return LOCH;
+        if (e < mk.rr + 0.018) return mk.col;
+        continue;
+      }
+      if (Math.abs(d) > Math.max(0.03, 0.75 * ds)) continue;
+      if (mk.art === 'voll') return mk.col;
+      if (mk.art === 'punkt') {
+        if (Math.abs(wdiff(w, mk.a0)) < 0.3) return mk.col;
+        continue;
+      }
+      const span = (mk.a1 - mk.a0 + 2 * Math.PI) % (2 * Math.PI);
+      const rel = (w - mk.a0 + 4 * Math.PI) % (2 * Math.PI);
+      if (rel <= span) return mk.col;
+    }
+    return [basis[0] * f, basis[1] * f, basis[2] * f];
+  }
+
+  function mische(a, b, t) {
+    return [a[0] * (1 - t) + b[0] * t, a[1] * (1 - t) + b[1] * t, a[2] * (1 - t) + b[2] * t];
+  }
+
+  // Measures as wall entries, shortest first; a point measure covers 10 cm on either side.
+  function massnEintraege(massn, hexFarbe) {
+    const out = [];
+    for (const m of massn) {
+      let von = zahl(m.von);
+      let bis = zahl(m.bis);
+      if (!Number.isFinite(von) || !Number.isFinite(bis)) continue;
+      if (bis - von < 0.05) { von -= 0.1; bis += 0.1; }
+      out.push({ von, bis, len: bis - von, col: hexFarbe(m.farbe) });
+    }
+    return out.sort((a, b) => a.len - b.len);
+  }
+
+  // Measures on the wall: solid 5 cm ends, the longer measures as bands beside the sole, and a
+  // tint of the shortest one.
+  function mitMassn(c, eintraege, mid, w) {
+    const hier = eintraege.filter((e) => mid >= e.von && mid <= e.bis);
+    if (!hier.length) return c;
+    for (const e of hier) if (mid - e.von < 0.05 || e.bis - mid < 0.05) return e.col;
+    const v = Math.abs(wdiff(w, Math.PI));
+    for (let i = 1; i <= 4 && i < hier.length; i++) {
+      if ((i - 1) * 0.3 <= v && v < i * 0.3) return mische(c, hier[i].col, 0.85);
+    }
+    return mische(c, hier[0].col, hier[0].len >= 3 ? 0.35 : 0.7);
+  }
+
+  // Ring stations of a path of length L: every 4 cm up to 56 m, at most 1400 steps beyond.
+  function ringStationen(L) {
+    const ds = Math.max(0.04, L / 1400);
+    const schritte = Math.max(1, Math.ceil(L / ds - 1e-9));
+    const out = new Float64Array(schritte + 1);
+    for (let j = 0; j < schritte; j++) out[j] = Math.min(L, j * ds);
+    out[schritte] = L;
+    return out;
+  }
+
+  // Marks within reach of a station, in list order; marks sorted by station make this cheap.
+  function markenBei(sortiert, mid) {
+    let lo = 0;
+    let hi = sortiert.length;
+    while (lo < hi) {
+      const h = (lo + hi) >> 1;
+      if (sortiert[h].st < mid - 0.26) lo = h + 1;
+      else hi = h;
+    }
+    const out = [];
+    for (let i = lo; i < sortiert.length && sortiert[i].st <= mid + 0.26; i++) out.push(sortiert[i]);
+    return out.length > 1 ? out.sort((a, b) => a.i - b.i) : out;
+  }
+
+  // The tube's vertices: nine floats per vertex (position, inward normal, colour). `h` holds
+  // the plan's path and change helpers (rohrBahn, bahnPunkt, bahnAchsen, rohrZustand,
+  // alleWechsel, wirksameWechsel, KIND); `massn` the visible measures as wall entries.
+  function netzDaten(l, h, massn) {
+    const b = h.rohrBahn(l);
+    const L = b.L;
+    const N = 40;
+    const stationen = ringStationen(L);
+    const marks = marken(l, h.KIND).sort((a, b2) => a.st - b2.st || a.i - b2.i);
+    const wechsel = h.alleWechsel(l).filter((w) => Number.isFinite(zahl(w.station)));
+    const wirksame = h.wirksameWechsel(l);
+    const cs = new Float64Array(N + 1);
+    const sn = new Float64Array(N + 1);
+    for (let k = 0; k <= N; k++) {
+      cs[k] = Math.cos((2 * Math.PI * k) / N);
+      sn[k] = Math.sin((2 * Math.PI * k) / N);
+    }
+    const ringe = [];
+    let oben = null;
+    for (let j = 0; j < stationen.length; j++) {
+      const s = stationen[j];
+      const c = h.bahnPunkt(b, s);
+      const ax = h.bahnAchsen(b, s, oben);
+      oben = ax.oben;
+      const r = h.rohrZustand(l, s, wirksame).dn / 2000;
+      const p = new Float64Array(3 * (N + 1));
+      const n = new Float64Array(3 * (N + 1));
+      for (let k = 0; k <= N; k++) {
+        for (let a = 0; a < 3; a++) {
+          const d = ax.oben[a] * cs[k] + ax.rechts[a] * sn[k];
+          p[3 * k + a] = c[a] + d * r;
+          n[3 * k + a] = -d;
+        }
+      }
+      ringe.push({ s, p, n });
+    }
+    const out = new Float32Array((stationen.length - 1) * N * 6 * 9);
+    let o = 0;
+    const ecke = (ring, k, col) => {
+      out[o++] = ring.p[3 * k]; out[o++] = ring.p[3 * k + 1]; out[o++] = ring.p[3 * k + 2];
+      out[o++] = ring.n[3 * k]; out[o++] = ring.n[3 * k + 1]; out[o++] = ring.n[3 * k + 2];
+      out[o++] = col[0]; out[o++] = col[1]; out[o++] = col[2];
+    };
+    for (let j = 1; j < ringe.length; j++) {
+      const A = ringe[j - 1];
+      const B = ringe[j];
+      const mid = (A.s + B.s) / 2;
+      const ds = B.s - A.s;
+      let ring = null;
+      for (const w of wechsel) {
+        const st = zahl(w.station);
+        if (st >= A.s - 0.02 && st < B.s + 0.02) {
+          ring = w.status === 'vorschlag' ? [1, 0.76, 0.42] : [0.27, 0.89, 0.71];
+          break;
+        }
+      }
+      const zustand = h.rohrZustand(l, mid, wirksame);
+      const basis = materialfarbe(zustand.material);
+      const r = zustand.dn / 2000;
+      const nah = ring ? null : markenBei(marks, mid);
+      for (let k = 0; k < N; k++) {
+        let col = ring;
+        if (!col) {
+          const w = (2 * Math.PI * (k + 0.5)) / N;
+          col = wandfarbe(basis, nah, A.s, w, r, ds, j, k);
+          if (massn.length) col = mitMassn(col, massn, mid, w);
+        }
+        ecke(A, k, col); ecke(B, k, col); ecke(B, k + 1, col);
+        ecke(A, k, col); ecke(B, k + 1, col); ecke(A, k + 1, col);
+      }
+    }
+    return { b, daten: out };
+  }
+
+  const REIN = {
+    bestaetigt, xmlAnker, kopplung, umrechnen, zeitFuer, meterFuer, zeit, marken, materialfarbe,
+    wandfarbe, mitMassn, massnEintraege, ringStationen, wdiff, laengeVon, netzDaten,
+  };
+  if (typeof document === 'undefined') {
+    if (typeof module === 'object' && module && module.exports) module.exports = REIN;
+    return;
+  }
+
+  // ------------------------------------------------------------------ 2. the workplace
+
+  const W = global;
+  const video = document.getElementById('video');
+
+  const I = {
+    offen: false, m: 0.5, yaw: 0, pitch: 0, fahrt: 0, tempo: 0.25, gewaehlt: null, ziel: null,
+    anker: [], schmutzig: true, bahn: null, netz: null, massnAus: false, zuletzt: 0, bilder: 0,
+    eigenBis: 0, dnStart: 150, dnWechsel: [],
+    // how often the tube mesh was built and how long the last build took (ms), and for which
+    // project the lists were filled
+    bauten: 0, netzMs: 0, projekt: null,
+  };
+  let gebaut = false;
+  let schleife = false;
+
+  // ---- Sanierungsvorschau: the rehabilitation preview plugs in here. Until it is built the
+  // pipe stays as inspected ("vorher"), the preview never leads the camera and draws nothing.
+  const SAN = { modus: 'vorher' };
+  function sanFuehrt(/* dt */) { return false; }
+  function sanPausiere() {}
+  function sanZeichnen(/* gl, M */) {}
+  function sanUebernimm(/* l */) { SAN.modus = 'vorher'; }
+  // ---- end of the preview's places
+
+  function linie() {
+    const P = W.P;
+    return P && Array.isArray(P.leitungen) ? P.leitungen[W.sel] || null : null;
+  }
+
+  function meter(m) {
+    return W.meterText(m);
+  }
+
+  function el(id) {
+    return document.getElementById(id);
+  }
+
+  function folgt() {
+    const c = el('ifolgen');
+    return !c || c.checked;
+  }
+
+  // ---- time anchors in the page
+
+  function springeVideo(t) {
+    if (!video || !(video.getAttribute('src') || video.currentSrc)) return;
+    if (typeof t !== 'number' || !Number.isFinite(t)) return;
+    if (Math.abs(video.currentTime - t) < 0.15) return;
+    I.eigenBis = performance.now() + 700;
+    const d = video.duration;
+    video.currentTime = Number.isFinite(d) && d < t ? d : t;
+  }
+
+  function rvZeit(l, station) {
+    return zeitFuer(l, station, true);
+  }
+
+  // The target time of an observation chosen here, or undefined.
+  function zielZeit(l, e) {
+    const k = kopplung(l);
+    if (!k || !folgt()) return undefined;
+    if (k.art === 'xml' && e.xmlZeitSek != null && Number.isFinite(zahl(e.xmlZeitSek))) return zahl(e.xmlZeitSek);
+    return zeitFuer(l, e.station, false);
+  }
+
+  function zeigeSync() {
+    const l = linie();
+    const s = el('isync');
+    if (!l || !s) return;
+    const k = kopplung(l);
+    if (!ersterVideo(l)) s.textContent = 'Kein Video für diese Leitung';
+    else if (k && k.art === 'bestaetigt') s.textContent = '✓ Video und Meter synchronisiert (bestätigt, ' + k.anker.length + ' Zeitanker)';
+    else if (k) s.textContent = 'Rohr läuft nach den XML-Zeiten mit (' + k.anker.length + ' Stützstellen, ungeprüft: an den Feststellungen genau, dazwischen geschätzt)';
+    else s.textContent = 'Video und Rohr sind nicht gekoppelt (keine Zeiten in der XML, keine Zeitanker)';
+    s.className = k && k.art === 'bestaetigt' ? 'ok' : k ? 'warn' : 'muted';
+    el('ifolgenL').hidden = !k;
+  }
+
+  function videoHinweis() {
+    const l = linie();
+    const note = el('ivnote');
+    const info = el('ivinfo');
+    if (!note || !l) return;
+    const v = ersterVideo(l);
+    let text = '';
+    if (!v) text = 'Für diese Leitung ist kein Video im Projekt. Es kann im Rovena Studio hinzugefügt werden.';
+    else if (video && video.error) {
+      text = 'Dieses Video kann nicht abgespielt werden (Fehler ' + video.error.code + '). Bitte die Projektdatei im Rovena Studio ' +
+        'neu erstellen lassen; dabei wird das Video als MP4 (H.264) umgewandelt.';
+    }
+    note.textContent = text;
+    note.hidden = !text;
+    info.textContent = v ? String(v.quelleOriginal || v.pfad || '') : '';
+  }
+
+  // ---- camera
+
+  function setzeMeter(m, opt) {
+    const l = linie();
+    if (!l) return;
+    const L = laengeVon(l);
+    let x = zahl(m);
+    if (!Number.isFinite(x)) x = 0;
+    I.m = x < 0 ? 0 : x > L ? L : x;
+    el('imeter').value = String(I.m);
+    const zahlFeld = el('imzahl');
+    if (document.activeElement !== zahlFeld) zahlFeld.value = I.m.toFixed(2);
+    zeigeHud(l);
+    if (opt && opt.video && folgt()) {
+      const t = zeitFuer(l, I.m, false);
+      if (t !== undefined) springeVideo(t);
+    }
+    I.schmutzig = true;
+  }
+
+  function knoepfe() {
+    el('ivor').classList.toggle('an', I.fahrt === 1);
+    el('iback').classList.toggle('an', I.fahrt === -1);
+  }
+
+  function halteAn() {
+    I.ziel = null;
+  }
+
+  // ---- measures: visible only with the measures module, the box ticked and no preview shown
+
+  function massnSichtbar(l) {
+    if (I.massnAus || SAN.modus !== 'vorher' || typeof W.massnahmenVon !== 'function') return [];
+    const liste = W.massnahmenVon(l);
+    return Array.isArray(liste) ? liste : [];
+  }
+
+  function massnKennung(l) {
+    return JSON.stringify(massnSichtbar(l).map((m) => [m.von, m.bis, m.farbe]));
+  }
+
+  // A colour for markup: only "#" and six hexadecimal digits pass, as the pipe draws it.
+  function cssFarbe(h) {
+    return /^#[0-9a-f]{6}$/i.test(String(h)) ? String(h) : '#e66666';
+  }
+
+  function quadrat(m) {
+    return '<span style="color:' + cssFarbe(m.farbe) + '">■</span>';
+  }
+
+  // ---- heads-up display
+
+  function zeigeHud(l) {
+    const esc = W.esc;
+    const z = W.rohrZustand(l, I.m);
+    let kopf = '<b>' + esc(meter(I.m)) + '</b> von ' + esc(meter(laengeVon(l))) + ' · <b>DN ' + esc(z.dn) + ' · ' +
+      esc(z.material) + '</b>';
+    if (l.fliessrichtung === 'mit') kopf += ' · Blick in Fließrichtung';
+    else if (l.fliessrichtung === 'gegen') kopf += ' · Blick gegen Fließrichtung';
+    const zeilen = [kopf];
+    const wechsel = W.alleWechsel(l).filter((w) => Number.isFinite(zahl(w.station)));
+    const wert = (w) => W.wechselText(w).replace(/ \?$/, '');
+    let zuletzt = null;
+    let naechster = null;
+    for (const w of wechsel) {
+      if (zahl(w.station) <= I.m + 0.005) zuletzt = w;
+      else if (!naechster) naechster = w;
+    }
+    if (zuletzt && I.m - zahl(zuletzt.station) < 1) {
+      const frage = zuletzt.status === 'vorschlag';
+      zeilen.push('<span class="' + (frage ? 'warn' : 'ok') + '">' + (frage ? 'Möglicher Wechsel (unbestätigt) bei ' : 'Wechsel bei ') +
+        esc(meter(zahl(zuletzt.station))) + ': ' + esc(wert(zuletzt)) + '</span>');
+    }
+    if (naechster) {
+      const frage = naechster.status === 'vorschlag';
+      zeilen.push('<span class="' + (frage ? 'warn' : 'ok') + '">in ' + esc(meter(zahl(naechster.station) - I.m)) +
+        (frage ? ': möglicher Wechsel auf ' : ': Wechsel auf ') + esc(wert(naechster)) + '</span>');
+    }
+    const massn = massnSichtbar(l);
+    for (const m of massn) {
+      if (I.m >= zahl(m.von) - 0.1 && I.m <= zahl(m.bis) + 0.1) {
+        const bereich = typeof W.mBereich === 'function' ? W.mBereich(m, l) : '';
+        zeilen.push(quadrat(m) + ' Geplant: ' + esc(m.typ) + ' · ' + esc(bereich));
+      }
+    }
+    let vorn = null;
+    for (const m of massn) {
+      const von = zahl(m.von);
+      if (von > I.m + 0.1 && (!vorn || von < zahl(vorn.von))) vorn = m;
+    }
+    if (vorn) zeilen.push(quadrat(vorn) + ' in ' + esc(meter(zahl(vorn.von) - I.m)) + ': ' + esc(vorn.typ));
+    el('ihud').innerHTML = zeilen.join('<br>');
+  }
+
+  // ---- observation bar and detail
+
+  function rgb(c) {
+    return 'rgb(' + Math.trunc(c[0] * 255) + ',' + Math.trunc(c[1] * 255) + ',' + Math.trunc(c[2] * 255) + ')';
+  }
+
+  function stationText(e) {
+    const s = zahl(e.station);
+    return Number.isFinite(s) ? meter(s) : '–';
+  }
+
+  function zeigeLeiste(l) {
+    const esc = W.esc;
+    const bar = el('ievents');
+    const farben = new Map(marken(l).map((mk) => [mk.i, mk.col]));
+    const liste = Array.isArray(l.feststellungen) ? l.feststellungen : [];
+    const teile = [];
+    liste.forEach((e, i) => {
+      if (!gelistet(e)) return;
+      const text = Array.from(e.text == null ? '' : String(e.text)).slice(0, 55).join('');
+      const titel = (e.code ?? '') + ' · XML-Zeit ' + (e.xmlZeit == null ? 'unbekannt' : e.xmlZeit);
+      teile.push('<button type="button" data-i="' + i + '" style="border-left-color:' + rgb(farben.get(i) || ROSA) +
+        '" title="' + esc(titel) + '">' + esc(stationText(e) + ' · ' + text) + (e.foto ? ' 📷' : '') + '</button>');
+    });
+    bar.innerHTML = teile.length ? teile.join('') : '<div class="muted">Keine Feststellungen</div>';
+  }
+
+  const DETAIL_FOTO = W.urlHalter ? W.urlHalter() : null;
+
+  function uhrText(uhr) {
+    return uhr.map((h) => {
+      const x = zahl(h);
+      if (!Number.isFinite(x)) return String(h);
+      const r = ((x % 12) + 12) % 12;
+      return String(r === 0 ? 12 : r);
+    }).join('–');
+  }
+
+  function zeigeDetail(l, e) {
+    const esc = W.esc;
+    const d = el('idetail');
+    if (DETAIL_FOTO) DETAIL_FOTO.freigeben();
+    d.replaceChildren();
+    if (e.foto) {
+      try {
+        const RV = W.RV;
+        const url = RV.urlOf(e.foto, 'image/jpeg');
+        const img = document.createElement('img');
+        img.src = DETAIL_FOTO ? DETAIL_FOTO.setze(url, RV.blobUrls) : url;
+        img.alt = 'Foto';
+        d.append(img);
+      } catch (err) {
+        const fehlt = document.createElement('div');
+        fehlt.className = 'err';
+        fehlt.textContent = err instanceof Error ? err.message : String(err);
+        d.append(fehlt);
+      }
+    }
+    let h = '<b>' + esc(stationText(e) + ' · ' + (e.code ?? '')) + '</b> ' + esc(e.text ?? '');
+    if (Array.isArray(e.uhr) && e.uhr.length) h += ' · Lage ' + esc(uhrText(e.uhr)) + ' Uhr';
+    const k = kopplung(l);
+    const t = zielZeit(l, e);
+    h += '<br>';
+    if (t !== undefined) {
+      h += esc(k.art === 'bestaetigt'
+        ? 'Video springt auf ' + zeit(t) + ' (bestätigte Synchronisation).'
+        : 'Video springt auf ' + zeit(t) + ' (XML-Zeit, ungeprüft – bitte mit dem eingeblendeten Meterzähler vergleichen).');
+    } else {
+      const x = e.xmlZeit == null || e.xmlZeit === '' ? '–' : e.xmlZeit;
+      h += esc('XML-Zeit ' + x + ' – Video und Rohr sind nicht gekoppelt.');
+      if (e.xmlZeitSek != null && Number.isFinite(zahl(e.xmlZeitSek)) && ersterVideo(l)) {
+        h += ' <button type="button" id="ixmlzeit">' + esc('▶ Video zur XML-Zeit ' + x + ' (Vorschlag)') + '</button>';
+      }
+    }
+    const text = document.createElement('div');
+    text.innerHTML = h;
+    d.append(text);
+    const knopf = el('ixmlzeit');
+    if (knopf) {
+      knopf.addEventListener('click', () => {
+        if (!video) return;
+        video.currentTime = zahl(e.xmlZeitSek);
+        const p = video.play();
+        if (p) p.catch(() => {});
+      });
+    }
+  }
+
+  function waehle(i, opt) {
+    const l = linie();
+    if (!l || !Array.isArray(l.feststellungen)) return;
+    const e = l.feststellungen[i];
+    if (!e) return;
+    I.gewaehlt = i;
+    for (const b of el('ievents').querySelectorAll('button[data-i]')) b.classList.toggle('sel', Number(b.dataset.i) === i);
+    const st = zahl(e.station);
+    const L = laengeVon(l);
+    if (Number.isFinite(st)) I.ziel = Math.min(L, Math.max(0, st - 0.35));
+    I.fahrt = 0;
+    knoepfe();
+    I.yaw = 0;
+    I.pitch = 0;
+    zeigeDetail(l, e);
+    const t = zielZeit(l, e);
+    if (t !== undefined && !(opt && opt.ohneVideo)) springeVideo(t);
+    I.schmutzig = true;
+  }
+
+  // ---- taking over the line
+
+  function uebernimmLeitung() {
+    const l = linie();
+    if (!l) return;
+    const P = W.P;
+    I.projekt = P;
+    const wahl = el('ileitung');
+    wahl.replaceChildren(...P.leitungen.map((x, i) => {
+      const o = document.createElement('option');
+      o.value = String(i);
+      o.textContent = (x.id ?? '') + ' · DN ' + (x.dn ?? '') + ' · ' + (x.inspektionslaenge ?? '') + ' m' + (ersterVideo(x) ? ' · 📹' : '');
+      o.selected = i === W.sel;
+      return o;
+    }));
+    el('ititel').textContent = 'Innenansicht';
+    const L = laengeVon(l);
+    for (const id of ['imeter', 'imzahl']) el(id).max = String(L);
+    I.anker = gespeicherteAnker(l).map((a) => ({ ...a }));
+    I.gewaehlt = null;
+    I.ziel = null;
+    I.fahrt = 0;
+    I.yaw = 0;
+    I.pitch = 0;
+    knoepfe();
+    zeigeLeiste(l);
+    if (DETAIL_FOTO) DETAIL_FOTO.freigeben();
+    el('idetail').textContent = 'Feststellung auswählen: Die Kamera fährt im Rohr an die Stelle.';
+    sanUebernimm(l);
+    setzeMeter(Math.min(0.5, L));
+    zeigeSync();
+    videoHinweis();
+  }
+
+  // ---- opening and closing
+
+  function oeffne() {
+    if (!W.P || !linie()) return;
+    if (!gebaut) baueOberflaeche();
+    let ok = false;
+    try {
+      ok = initGl();
+    } catch (err) {
+      if (W.log) W.log('FEHLER: ' + (err instanceof Error ? err.message : String(err)), 'err');
+    }
+    if (!ok) {
+      alert('3D-Darstellung (WebGL) ist auf diesem Gerät nicht verfügbar.');
+      return;
+    }
+    I.offen = true;
+    el('innen').classList.add('offen');
+    if (video) el('ivideohost').append(video);
+    I.netz = null;
+    uebernimmLeitung();
+    I.zuletzt = performance.now();
+    if (!schleife) {
+      schleife = true;
+      requestAnimationFrame(takt);
+    }
+  }
+
+  function schliesse() {
+    if (!I.offen) return;
+    I.offen = false;
+    I.fahrt = 0;
+    knoepfe();
+    el('innen').classList.remove('offen');
+    const box = el('videobox');
+    if (video && box) box.insertBefore(video, el('vinfo'));
+    if (W.redraw) W.redraw();
+  }
+
+  // ---- the frame loop
+
+  function folgeVideo(l) {
+    if (!video || !folgt() || video.paused || video.seeking) return;
+    const m = meterFuer(l, video.currentTime);
+    if (m !== undefined && Math.abs(m - I.m) > 0.002) setzeMeter(m);
+  }
+
+  function takt(jetzt) {
+    if (!I.offen) {
+      schleife = false;
+      return;
+    }
+    const dt = Math.min(0.1, Math.max(0, (jetzt - I.zuletzt) / 1000));
+    I.zuletzt = jetzt;
+    // a project handed over while the view is open: take its selected line
+    if (W.P !== I.projekt) {
+      I.netz = null;
+      uebernimmLeitung();
+    }
+    const l = linie();
+    if (l) {
+      if (sanFuehrt(dt)) {
+        // the preview placed the camera
+      } else if (I.ziel !== null) {
+        const d = I.ziel - I.m;
+        if (Math.abs(d) < 0.005) {
+          setzeMeter(I.ziel);
+          I.ziel = null;
+        } else {
+          setzeMeter(I.m + d * Math.min(1, 6 * dt));
+        }
+      } else if (I.fahrt !== 0) {
+        const n = I.m + I.fahrt * I.tempo * dt;
+        setzeMeter(n, { video: true });
+        if (n <= 0 || n >= laengeVon(l)) {
+          I.fahrt = 0;
+          knoepfe();
+        }
+      } else {
+        folgeVideo(l);
+      }
+      if (I.schmutzig) {
+        I.schmutzig = false;
+        zeichne();
+      }
+    }
+    requestAnimationFrame(takt);
+  }
+
+  // ---- the surface, built on the first opening
+
+  const STIL = `
+#innen { display: none; position: fixed; inset: 0; z-index: 40; background: #0c1422; flex-direction: column;
+  gap: 8px; padding: 10px; overflow: auto; box-sizing: border-box; }
+#innen.offen { display: flex; }
+#innen .itop, #innen .ictl { display: flex; flex-wrap: wrap; gap: 8px; align-items: center; }
+#innen .itop { justify-content: space-between; }
+#innen .itop > div { display: flex; gap: 8px; align-items: center; flex-wrap: wrap; }
+#innen .ictl { padding: 7px 9px; font-size: 13px; }
+#innen .ictl button { padding: 6px 10px; min-height: 34px; font-size: 13px; }
+#innen button.an { background: #156b64; border-color: #42c7b2; }
+#innen button:disabled, #innen select:disabled { opacity: 0.45; }
+#innen .igrid { flex: 1; display: grid; grid-template-columns: minmax(0, 1fr) minmax(0, 1fr); gap: 10px; min-height: 260px; }
+#innen .ipane { background: #0a1421; border: 1px solid #36506a; border-radius: 9px; display: flex;
+  flex-direction: column; overflow: hidden; min-height: 0; }
+#innen .ipane > h4 { margin: 0; padding: 8px 10px; background: #1b3045; font-size: 13px; font-weight: 600; }
+#ivideohost { flex: 1; display: flex; align-items: center; justify-content: center; min-height: 180px; background: #050a11; }
+#ivideohost video { width: 100%; height: 100%; max-height: none; border-radius: 0; }
+#innen .ipipe { position: relative; flex: 1; min-height: 180px; background: #000; }
+#igl { position: absolute; inset: 0; width: 100%; height: 100%; display: block; touch-action: none; cursor: grab; }
+#ihud { position: absolute; top: 8px; left: 8px; font-size: 12px; background: #101c2bd0; border: 1px solid #314257;
+  border-radius: 7px; padding: 5px 8px; pointer-events: none; }
+#isan { position: absolute; left: 8px; right: 8px; bottom: 8px; text-align: center; font-size: 12px; pointer-events: none; }
+#isan:empty { display: none; }
+#imeter { flex: 1; min-width: 120px; }
+#imzahl { width: 86px; }
+#innen input[type=text], #innen select { background: #0e1b2a; color: #eef5fa; border: 1px solid #3a536b;
+  border-radius: 7px; padding: 6px; font: inherit; }
+#ievents { display: flex; gap: 6px; overflow-x: auto; flex-shrink: 0; }
+#ievents button { flex: none; min-width: 160px; max-width: 220px; width: 190px; text-align: left; font-size: 11px;
+  white-space: normal; padding: 7px; min-height: 52px; border-left: 4px solid; }
+#ievents button.sel { border-color: #4ce1c2; background: #16473f; }
+#idetail { display: flex; gap: 10px; align-items: flex-start; font-size: 12px; color: #b4c9d8; min-height: 34px; }
+#idetail img { max-height: 110px; border-radius: 6px; }
+#idetail button { min-height: 30px; padding: 4px 9px; font-size: 12px; }
+#innen .inote { padding: 9px 12px; font-size: 12px; line-height: 1.5; background: #34291e; color: #ffe4bc;
+  border-top: 1px solid #815f39; }
+#ivinfo { padding: 4px 10px; }
+@media (max-width: 760px) {
+  #innen .igrid { grid-template-columns: minmax(0, 1fr); flex: none; }
+  #innen .ipane { overflow: visible; }
+  #innen .ipipe { flex: none; min-height: 46vh; }
+  #ivideohost { flex: none; min-height: 150px; max-height: 30vh; }
+  #ivideohost video { max-height: 30vh; }
+  #ihud { font-size: 11px; right: 8px; }
+  #innen .itop, #innen .itop > div { flex-wrap: nowrap; }
+  #ivinfo, #innen .ihinweis { display: none; }
+}`;
+
+  const MARKUP = `
+<div class="itop">
+  <div><b id="ititel">Innenansicht</b><select id="ileitung" aria-label="Leitung"></select></div>
+  <button type="button" id="izu">✕ Außenansicht</button>
+</div>
+<div class="igrid">
+  <section class="ipane">
+    <h4>📹 Inspektionsvideo</h4>
+    <div id="ivideohost"></div>
+    <div id="ivnote" class="inote" hidden></div>
+    <div id="ivinfo" class="muted"></div>
+  </section>
+  <section class="ipane">
+    <h4>🧱 Virtuelles Rohr von innen (schematisch, keine Rekonstruktion aus dem Video)</h4>
+    <div class="ipipe"><canvas id="igl"></canvas><div id="ihud"></div><div id="isan"></div></div>
+    <div class="ictl">
+      <button type="button" id="iback" title="Kamerafahrt zurück">◀ Fahrt</button>
+      <button type="button" id="ivor" title="Kamerafahrt vorwärts">Fahrt ▶</button>
+      <select id="itempo" title="Geschwindigkeit der Kamerafahrt">
+        <option value="0.1">langsam</option><option value="0.25" selected>normal</option><option value="0.6">schnell</option>
+      </select>
+      <input type="range" id="imeter" min="0" max="1" step="0.01" value="0" aria-label="Meter">
+      <input type="text" id="imzahl" inputmode="decimal" min="0" max="1" step="0.01" aria-label="Meter als Zahl"> m
+      <button type="button" id="igerade" title="Blick wieder in Fahrtrichtung">Blick geradeaus</button>
+    </div>
+    <div class="ictl" id="isanctl"></div>
+    <div class="ictl muted ihinweis">Ziehen: umsehen · Mausrad oder ← →: fahren · helle Ringe: volle Meter · farbige Marken: Feststellungen in ihrer Uhrzeigerlage</div>
+  </section>
+</div>
+<div class="ictl">
+  <b>Feststellungen</b><span id="isync"></span>
+  <label id="ifolgenL"><input type="checkbox" id="ifolgen" checked> Rohr folgt dem Video</label>
+  <label><input type="checkbox" id="imass" checked> Sanierungsmaßnahmen zeigen</label>
+</div>
+<div id="ievents"></div>
+<div id="idetail"></div>`;
+
+  // Elements where the arrow keys and Escape belong to the element itself.
+  function eingabeFokus() {
+    const a = document.activeElement;
+    return !!a && (a.tagName === 'INPUT' || a.tagName === 'SELECT' || a.tagName === 'TEXTAREA' || a.isContentEditable);
+  }
+
+  function baueOberflaeche() {
+    gebaut = true;
+    const stil = document.createElement('style');
+    stil.textContent = STIL;
+    document.head.append(stil);
+    const div = document.createElement('div');
+    div.id = 'innen';
+    div.innerHTML = MARKUP;
+    document.body.append(div);
+    verdrahte();
+  }
+
+  // All of the view's event wiring.
+  function verdrahte() {
+    el('izu').addEventListener('click', schliesse);
+    el('ileitung').addEventListener('change', (ev) => {
+      W.selectLine(Number(ev.target.value));
+      uebernimmLeitung();
+    });
+    el('imeter').addEventListener('input', (ev) => {
+      halteAn();
+      I.fahrt = 0;
+      knoepfe();
+      sanPausiere();
+      setzeMeter(Number(ev.target.value), { video: SAN.modus !== 'spielt' });
+    });
+    el('imzahl').addEventListener('change', (ev) => {
+      const x = Number(String(ev.target.value).trim().replace(',', '.'));
+      if (String(ev.target.value).trim() === '' || !Number.isFinite(x)) return;
+      halteAn();
+      setzeMeter(x, { video: true });
+    });
+    el('imzahl').addEventListener('blur', () => { el('imzahl').value = I.m.toFixed(2); });
+    el('ivor').addEventListener('click', () => {
+      halteAn();
+      I.fahrt = I.fahrt === 1 ? 0 : 1;
+      knoepfe();
+    });
+    el('iback').addEventListener('click', () => {
+      halteAn();
+      I.fahrt = I.fahrt === -1 ? 0 : -1;
+      knoepfe();
+    });
+    el('itempo').addEventListener('change', (ev) => { I.tempo = Number(ev.target.value); });
+    el('igerade').addEventListener('click', () => {
+      I.yaw = 0;
+      I.pitch = 0;
+      I.schmutzig = true;
+    });
+    const c = el('igl');
+    let zug = null;
+    c.addEventListener('pointerdown', (ev) => {
+      zug = { x: ev.clientX, y: ev.clientY, id: ev.pointerId };
+      c.setPointerCapture(ev.pointerId);
+      c.style.cursor = 'grabbing';
+    });
+    c.addEventListener('pointermove', (ev) => {
+      if (!zug || ev.pointerId !== zug.id) return;
+      I.yaw = Math.min(2.6, Math.max(-2.6, I.yaw + (ev.clientX - zug.x) * 0.006));
+      I.pitch = Math.min(1.4, Math.max(-1.4, I.pitch - (ev.clientY - zug.y) * 0.006));
+      zug.x = ev.clientX;
+      zug.y = ev.clientY;
+      I.schmutzig = true;
+    });
+    const ende = () => {
+      zug = null;
+      c.style.cursor = 'grab';
+    };
+    c.addEventListener('pointerup', ende);
+    c.addEventListener('pointercancel', ende);
+    c.addEventListener('wheel', (ev) => {
+      ev.preventDefault();
+      halteAn();
+      setzeMeter(I.m - ev.deltaY * 0.0015, { video: true });
+    }, { passive: false });
+    document.addEventListener('keydown', (ev) => {
+      if (!I.offen || eingabeFokus()) return;
+      if (ev.key === 'Escape') {
+        schliesse();
+      } else if (ev.key === 'ArrowRight' || ev.key === 'ArrowLeft') {
+        ev.preventDefault();
+        halteAn();
+        const schritt = ev.shiftKey ? 1 : 0.1;
+        setzeMeter(I.m + (ev.key === 'ArrowRight' ? schritt : -schritt), { video: true });
+      }
+    });
+    window.addEventListener('resize', () => { I.schmutzig = true; });
+    el('ifolgen').addEventListener('change', zeigeSync);
+    el('imass').addEventListener('change', (ev) => {
+      I.massnAus = !ev.target.checked;
+      setzeMeter(I.m);
+    });
+    el('ievents').addEventListener('click', (ev) => {
+      const b = ev.target.closest('button[data-i]');
+      if (b) waehle(Number(b.dataset.i));
+    });
+    if (video) {
+      for (const art of ['error', 'loadedmetadata']) video.addEventListener(art, () => { if (I.offen) videoHinweis(); });
+    }
+  }
+
+  // A seek in the video by the user moves the camera; a seek the pipe caused does not.
+  if (video) {
+    video.addEventListener('seeked', () => {
+      if (performance.now() < I.eigenBis) return;
+      const l = linie();
+      if (!I.offen || !l || !folgt() || I.fahrt !== 0 || I.ziel !== null) return;
+      const m = meterFuer(l, video.currentTime);
+      if (m !== undefined) setzeMeter(m);
+    });
+  }
+
+  // ------------------------------------------------------------------ 3. the pipe
+
+  const VS = `
+attribute vec3 p;
+attribute vec3 n;
+attribute vec3 c;
+uniform mat4 m;
+varying vec3 vc;
+varying vec3 vn;
+varying vec3 vp;
+varying float vw;
+void main() {
+  vec4 q = m * vec4(p, 1.0);
+  gl_Position = q;
+  vc = c;
+  vn = n;
+  vp = p;
+  vw = q.w;
+}`;
+
+  // The only light is the lamp at the camera: the wall fades into the dark with distance.
+  const FS = `
+precision mediump float;
+varying vec3 vc;
+varying vec3 vn;
+varying vec3 vp;
+varying float vw;
+void main() {
+  float grain = sin(131.0 * vp.x + 79.0 * vp.y + 97.0 * vp.z) * sin(217.0 * vp.y - 53.0 * vp.z) * 0.05;
+  float lamp = clamp(0.97 / (1.0 + 0.9 * vw * vw), 0.03, 1.0);
+  gl_FragColor = vec4(clamp(vc * (1.0 + grain) * lamp, 0.0, 1.0), 1.0);
+}`;
+
+  let G = null;
+
+  function shader(gl, art, quelle) {
+    const s = gl.createShader(art);
+    gl.shaderSource(s, quelle);
+    gl.compileShader(s);
+    if (!gl.getShaderParameter(s, gl.COMPILE_STATUS)) {
+      throw new Error('Shader der Innenansicht kann nicht übersetzt werden: ' + gl.getShaderInfoLog(s));
+    }
+    return s;
+  }
+
+  function initGl() {
+    if (G) return true;
+    const c = el('igl');
+    let gl = null;
+    try {
+      gl = c.getContext('webgl', { antialias: true });
+    } catch {
+      gl = null;
+    }
+    if (!gl) return false;
+    const prog = gl.createProgram();
+    gl.attachShader(prog, shader(gl, gl.VERTEX_SHADER, VS));
+    gl.attachShader(prog, shader(gl, gl.FRAGMENT_SHADER, FS));
+    gl.linkProgram(prog);
+    if (!gl.getProgramParameter(prog, gl.LINK_STATUS)) {
+      throw new Error('Shader-Programm der Innenansicht kann nicht gebunden werden: ' + gl.getProgramInfoLog(prog));
+    }
+    G = {
+      gl, prog, c,
+      loc: { p: gl.getAttribLocation(prog, 'p'), n: gl.getAttribLocation(prog, 'n'), c: gl.getAttribLocation(prog, 'c'), m: gl.getUniformLocation(prog, 'm') },
+      // the tube, the sitting liners and the moving parts of the preview
+      rohr: gl.createBuffer(), sitz: gl.createBuffer(), dyn: gl.createBuffer(),
+    };
+    return true;
+  }
+
+  // The colour of a measure as the measures module reads it.
+  function hexFarbe(h) {
+    return typeof W.hexFarbe === 'function' ? W.hexFarbe(h) : [0.9, 0.4, 0.4];
+  }
+
+  function baueNetz(l) {
+    const t0 = performance.now();
+    const h = {
+      rohrBahn: W.rohrBahn, bahnPunkt: W.bahnPunkt, bahnAchsen: W.bahnAchsen, rohrZustand: W.rohrZustand,
+      alleWechsel: W.alleWechsel, wirksameWechsel: W.wirksameWechsel, KIND: W.KIND,
+    };
+    const { b, daten } = netzDaten(l, h, massnEintraege(massnSichtbar(l), hexFarbe));
+    const gl = G.gl;
+    gl.bindBuffer(gl.ARRAY_BUFFER, G.rohr);
+    gl.bufferData(gl.ARRAY_BUFFER, daten, gl.STATIC_DRAW);
+    I.bahn = b;
+    I.dnStart = zahl(l.dn) || 150;
+    I.dnWechsel = W.wirksameWechsel(l).filter((w) => w.typ === 'dn');
+    I.netz = { ecken: daten.length / 9, leitung: l, projekt: W.P, massn: massnKennung(l) };
+    I.bauten++;
+    I.netzMs = performance.now() - t0;
+  }
+
+  function zeichnePuffer(puffer, ecken) {
+    const gl = G.gl;
+    gl.bindBuffer(gl.ARRAY_BUFFER, puffer);
+    gl.vertexAttribPointer(G.loc.p, 3, gl.FLOAT, false, 36, 0);
+    gl.vertexAttribPointer(G.loc.n, 3, gl.FLOAT, false, 36, 12);
+    gl.vertexAttribPointer(G.loc.c, 3, gl.FLOAT, false, 36, 24);
+    gl.drawArrays(gl.TRIANGLES, 0, ecken);
+  }
+
+  function zeichne() {
+    const l = linie();
+    if (!I.offen || !l || !G) return;
+    if (!I.netz || I.netz.leitung !== l || I.netz.projekt !== W.P || I.netz.massn !== massnKennung(l)) baueNetz(l);
+    const gl = G.gl;
+    const c = G.c;
+    const pr = Math.min(window.devicePixelRatio || 1, 2);
+    const bw = Math.max(1, Math.round(c.clientWidth * pr));
+    const bh = Math.max(1, Math.round(c.clientHeight * pr));
+    if (c.width !== bw || c.height !== bh) {
+      c.width = bw;
+      c.height = bh;
+    }
+    gl.viewport(0, 0, bw, bh);
+    gl.clearColor(0, 0, 0, 1);
+    gl.clear(gl.COLOR_BUFFER_BIT | gl.DEPTH_BUFFER_BIT);
+    gl.enable(gl.DEPTH_TEST);
+    const b = I.bahn;
+    const s = Math.max(0.03, Math.min(b.L - 0.03, I.m));
+    const ax = W.bahnAchsen(b, s);
+    const auge = W.bahnPunkt(b, s);
+    const cp = Math.cos(I.pitch);
+    const blick = [0, 1, 2].map((a) => ax.f[a] * cp * Math.cos(I.yaw) + ax.rechts[a] * cp * Math.sin(I.yaw) + ax.oben[a] * Math.sin(I.pitch));
+    const pm = W.planMathe;
+    const M = pm.mm(pm.persp(1.35, bw / bh, 0.008, 60), pm.look(auge, pm.add(auge, blick), ax.oben));
+    gl.useProgram(G.prog);
+    gl.uniformMatrix4fv(G.loc.m, false, new Float32Array(M));
+    for (const a of [G.loc.p, G.loc.n, G.loc.c]) gl.enableVertexAttribArray(a);
+    zeichnePuffer(G.rohr, I.netz.ecken);
+    if (SAN.modus !== 'vorher') sanZeichnen(gl, M);
+    I.bilder++;
+  }
+
+  // ------------------------------------------------------------------ publishing
+
+  function zustand() {
+    const l = linie();
+    const kopie = { ...I, netz: I.netz ? { ecken: I.netz.ecken } : null, bahn: undefined, projekt: undefined };
+    delete kopie.bahn;
+    delete kopie.projekt;
+    kopie.anker = I.anker.map((a) => ({ ...a }));
+    kopie.dnWechsel = I.dnWechsel.map((w) => ({ ...w }));
+    kopie.bestaetigt = l ? bestaetigt(l) : false;
+    return kopie;
+  }
+
+  W.rvZeit = rvZeit;
+  if (typeof W.rvHaken === 'function') W.rvHaken({ rvZeit });
+  W.__rvInnen = Object.freeze({
+    oeffne, schliesse, setzeMeter, waehle, zustand,
+    zeitFuer: (m) => zeitFuer(linie(), m, false),
+    meterFuer: (t) => meterFuer(linie(), t),
+    neu: () => { I.netz = null; uebernimmLeitung(); I.schmutzig = true; },
+    san: SAN,
+  });
+  const knopf = el('innenBtn');
+  if (knopf) knopf.addEventListener('click', oeffne);
+})(typeof window !== 'undefined' ? window : globalThis);

@@ -31,6 +31,13 @@ constexpr const char* ZUSTAND_JS = R"JS((() => {
     basis: window.__rv ? window.__rv.basis : null,
     bruecke: typeof window.APP_BRUECKE === 'object',
     titel: document.title,
+    update: {
+      gefunden: window.__rvUpdateGefunden,
+      fehler: window.__rvUpdateFehler,
+      ergebnis: window.__rvUpdateErgebnis,
+      knoepfe: [...document.querySelectorAll('#updateHinweis button')].map((b) => ({ text: b.textContent, aus: b.disabled })),
+      fehlerzeile: (() => { const z = document.querySelector('#updateHinweis .fehler'); return z && !z.hidden ? z.textContent : null; })(),
+    },
   });
 })())JS";
 

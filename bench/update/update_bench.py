@@ -1,20 +1,18 @@
 #!/usr/bin/env python3
-"""Update download benchmark: a package from a loopback server, downloaded and verified by the
+"""Update download benchmark: a package from a loopback server (nginx), downloaded and verified by the
 host (bench-update-laden, the code of rv_update_installieren in download-only mode) against
 its anchor, `curl` into a file followed by `minisign -V` on that file. Prints both times, their
 ratio (goal <= 1.2) and the host's peak RSS for two package sizes (goal: flat).
 
     update_bench.py HELFER GEHEIMER_SCHLUESSEL OEFFENTLICHER_SCHLUESSEL ORDNER [MB ...]
 """
-import http.server
 import json
 import os
 import statistics
+import socket
 import subprocess
 import sys
-import threading
 import time
-from functools import partial
 
 WIEDERHOLUNGEN = 3
 
@@ -38,15 +36,45 @@ def signiere(pfad, schluessel, alt):
         return sig, d.read()
 
 
+def freier_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def starte_nginx(ordner):
+    """nginx from Debian serving the folder on a free loopback port (sendfile, like a release host)."""
+    ordner = os.path.abspath(ordner)
+    lauf = os.path.join(ordner, "nginx")
+    os.makedirs(lauf, exist_ok=True)
+    port = freier_port()
+    with open(os.path.join(lauf, "nginx.conf"), "w") as d:
+        d.write(f"""daemon off; master_process off; worker_processes 1;
+error_log {lauf}/fehler.log warn; pid {lauf}/nginx.pid;
+events {{ worker_connections 64; }}
+http {{
+    access_log off; sendfile on; types {{ }} default_type application/octet-stream;
+    client_body_temp_path {lauf}/t1; proxy_temp_path {lauf}/t2; fastcgi_temp_path {lauf}/t3;
+    uwsgi_temp_path {lauf}/t4; scgi_temp_path {lauf}/t5;
+    server {{ listen 127.0.0.1:{port}; root {ordner}; }}
+}}
+""")
+    nginx = subprocess.Popen(["nginx", "-c", os.path.join(lauf, "nginx.conf"), "-p", lauf, "-e", f"{lauf}/fehler.log"])
+    for _ in range(100):
+        try:
+            socket.create_connection(("127.0.0.1", port), 0.2).close()
+            return nginx, port
+        except OSError:
+            time.sleep(0.05)
+    raise RuntimeError("nginx antwortet nicht")
+
+
 def main():
     helfer, geheim, oeffentlich, ordner = sys.argv[1:5]
     groessen = [int(a) for a in sys.argv[5:]] or [50, 200]
     os.makedirs(ordner, exist_ok=True)
-    handler = partial(http.server.SimpleHTTPRequestHandler, directory=ordner)
-    handler.log_message = lambda *a: None
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    basis = f"http://127.0.0.1:{server.server_address[1]}/"
+    nginx, port = starte_nginx(ordner)
+    basis = f"http://127.0.0.1:{port}/"
     with open(oeffentlich) as d:
         schluesselzeile = d.read().splitlines()[1]
 
@@ -82,7 +110,8 @@ def main():
                   f"Verhältnis {w / a:4.2f} (Ziel <= 1,2), Spitzen-RSS {rss[(alt, mb)] / 1024:6.1f} MiB")
         klein, gross = groessen[0], groessen[-1]
         print(f"  {form:16} RSS {gross} MB / {klein} MB: {rss[(alt, gross)] / rss[(alt, klein)]:4.2f} (Ziel: flach, 1,0)")
-    server.shutdown()
+    nginx.terminate()
+    nginx.wait()
 
 
 if __name__ == "__main__":

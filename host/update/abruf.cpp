@@ -80,6 +80,8 @@ std::expected<void, std::string> ruf_ab(const std::string& url, const Ladeziel& 
     Empfang empfang{.curl = c.get(), .ziel = &ziel, .laenge_gemeldet = false, .abbruch = std::nullopt};
     curl_easy_setopt(c.get(), CURLOPT_WRITEFUNCTION, bei_daten);
     curl_easy_setopt(c.get(), CURLOPT_WRITEDATA, &empfang);
+    // Large pieces: fewer writes and hash calls per megabyte of package.
+    curl_easy_setopt(c.get(), CURLOPT_BUFFERSIZE, 512L * 1024);
     if (ganz_im_zeitlimit) {
         curl_easy_setopt(c.get(), CURLOPT_TIMEOUT, ZEITLIMIT_S);
     } else {

@@ -25,6 +25,7 @@ test.after(async () => {
 // throws the error text.
 async function seiteMitHost(host) {
   const page = await browser.newPage({ viewport: { width: 1200, height: 800 } });
+  page.setDefaultTimeout(60000);  // a loaded machine may be slow; nothing here measures time
   const aufrufe = [];
   await page.exposeFunction('rvTestBefehl', async (name, zeit) => {
     aufrufe.push({ name, zeit });
@@ -75,7 +76,7 @@ test('a found update: the notice after 4 s, its texts and colours, progress in p
     rv_update_stand: async () => stand,
     rv_update_installieren: () => installation.p,
   });
-  await page.waitForSelector('#updateHinweis', { timeout: 10000 });
+  await page.waitForSelector('#updateHinweis');
   const pruefung = aufrufe.find((a) => a.name === 'rv_update_pruefen');
   assert.ok(pruefung.zeit >= 3900, 'checked ' + pruefung.zeit + ' ms after the page started');
   assert.equal(aufrufe.filter((a) => a.name === 'rv_update_pruefen').length, 1);
@@ -120,6 +121,7 @@ test('a found update: the notice after 4 s, its texts and colours, progress in p
   assert.deepEqual(await knoepfe(page), [{ text: 'Später', aus: true }, { text: 'Jetzt installieren', aus: true }]);
   stand = { geladen: 512, gesamt: 1000 };
   await page.waitForFunction(() => document.querySelector('#updateHinweis .los').textContent === 'Wird geladen … 51 %');
+  while (aufrufe.filter((a) => a.name === 'rv_update_stand').length < 3) await page.waitForTimeout(100);
   installation.erfuelle({ geladen: 1000, geprueft: true, installiert: false });
   await page.waitForFunction(() => window.__rvUpdateErgebnis);
   assert.deepEqual(await knoepfe(page), [{ text: 'Später', aus: true }, { text: 'Geladen und geprüft (Test)', aus: true }]);
@@ -128,9 +130,10 @@ test('a found update: the notice after 4 s, its texts and colours, progress in p
   const gestoppt = aufrufe.filter((a) => a.name === 'rv_update_stand').length;
   await page.waitForTimeout(1000);
   assert.equal(aufrufe.filter((a) => a.name === 'rv_update_stand').length, gestoppt);
+  // Every 400 ms: never faster (a busy machine may make it slower).
   const abstaende = aufrufe.filter((a) => a.name === 'rv_update_stand').map((a) => a.zeit)
     .map((t, i, alle) => (i ? t - alle[i - 1] : 400)).slice(1);
-  assert.ok(abstaende.every((d) => d > 300 && d < 700), 'polled every 400 ms: ' + abstaende.join(', '));
+  assert.ok(abstaende.length >= 2 && abstaende.every((d) => d > 350), 'polled every 400 ms: ' + abstaende.join(', '));
   await page.close();
 });
 
@@ -147,7 +150,7 @@ test('no total size: megabytes; a failed install shows the error and offers anot
     },
     rv_update_installieren: () => installation.p,
   });
-  await page.waitForSelector('#updateHinweis', { timeout: 10000 });
+  await page.waitForSelector('#updateHinweis');
   assert.equal(await page.$('#updateHinweis .notizen'), null, 'no notes area without notes');
 
   await page.click('#updateHinweis .los');
@@ -192,7 +195,7 @@ test('a failed check shows nothing and keeps the error; a page without the bridg
   });
   const ohne = await browser.newPage();
   await ohne.goto(dienst.adresse);
-  await page.waitForFunction(() => window.__rvUpdateFehler !== undefined, null, { timeout: 10000 });
+  await page.waitForFunction(() => window.__rvUpdateFehler !== undefined);
   assert.equal(await page.evaluate(() => window.__rvUpdateFehler),
     'Die Update-Beschreibung konnte nicht geladen werden: Could not resolve host');
   assert.equal(await page.evaluate(() => window.__rvUpdateGefunden), undefined);

@@ -17,20 +17,11 @@ import unittest
 import urllib.parse
 import zipfile
 
+from fensterhilfe import lies_json, warte_auf
+
 VIEWER = os.environ["RV_VIEWER"]
 DEMO = os.environ["RV_DEMO"]
 HIER = os.path.dirname(os.path.abspath(__file__))
-
-
-def warte_auf(bedingung, sekunden, was):
-    ende = time.monotonic() + sekunden
-    letzter = None
-    while time.monotonic() < ende:
-        letzter = bedingung()
-        if letzter:
-            return letzter
-        time.sleep(0.2)
-    raise AssertionError(f"{was}: nach {sekunden} s nicht erreicht (zuletzt {letzter!r})")
 
 
 def fenster_ids():
@@ -59,14 +50,6 @@ def viewer_titel():
         if name and "Rovena Viewer" in name and "minimum size" in eigenschaft(fenster, "WM_NORMAL_HINTS"):
             titel[fenster] = name
     return titel
-
-
-def lies_json(pfad):
-    try:
-        with open(pfad, encoding="utf-8") as datei:
-            return json.load(datei)
-    except (OSError, ValueError):
-        return None
 
 
 class EchtesFenster(unittest.TestCase):

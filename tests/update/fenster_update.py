@@ -29,26 +29,9 @@ NAECHSTE_VERSION = os.environ["RV_NAECHSTE_VERSION"]
 VERSION = os.environ["RV_VERSION"]
 ORDNER_REL = os.environ["RV_ANWENDUNGSORDNER"]
 HIER = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HIER, "..", "fenster"))
+from fensterhilfe import lies_json, warte_auf  # noqa: E402
 NOTIZEN = "Neu in dieser Fassung:\n- Haltungen <schneller> & \"sicherer\""
-
-
-def warte_auf(bedingung, sekunden, was):
-    ende = time.monotonic() + sekunden
-    letzter = None
-    while time.monotonic() < ende:
-        letzter = bedingung()
-        if letzter:
-            return letzter
-        time.sleep(0.2)
-    raise AssertionError(f"{was}: nach {sekunden} s nicht erreicht (zuletzt {letzter!r})")
-
-
-def lies_json(pfad):
-    try:
-        with open(pfad, encoding="utf-8") as datei:
-            return json.load(datei)
-    except (OSError, ValueError):
-        return None
 
 
 def baumabbild(ordner):

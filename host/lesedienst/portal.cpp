@@ -194,6 +194,7 @@ Portalantwort Portalclient::hole(std::uint64_t erstes, std::uint64_t letztes, st
     std::string adresse = adresse_;
     for (int weitergeleitet = 0;; ++weitergeleitet) {
         curl_easy_setopt(griff, CURLOPT_URL, adresse.c_str());
+        antwort = Portalantwort{};  // only the last answer of a chain counts
         fehlertext[0] = '\0';
         u.genommen = 0;
         u.verworfen = 0;

@@ -168,8 +168,4 @@ std::optional<Portallink> lies_portallink(std::string_view link, std::string_vie
     return Portallink{std::move(*adresse), std::move(*name)};
 }
 
-std::string ohne_anfrage(std::string_view adresse) {
-    return std::string(adresse.substr(0, adresse.find_first_of("?#")));
-}
-
 }  // namespace uebergabe

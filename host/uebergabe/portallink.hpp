@@ -29,8 +29,4 @@ std::optional<Portallink> lies_portallink(std::string_view link, std::string_vie
 // backslash); no user name or password. Also applied to every redirect.
 std::optional<std::string> portaladresse(std::string_view adresse, std::string_view endung);
 
-// The address without its query and fragment: portal links carry access tokens there, and no
-// text meant for people may show them.
-std::string ohne_anfrage(std::string_view adresse);
-
 }  // namespace uebergabe

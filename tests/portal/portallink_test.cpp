@@ -45,7 +45,6 @@ TEST(Portallink, ParameterFormDekodiertErsterZaehlt) {
     ASSERT_TRUE(l);
     EXPECT_EQ(l->adresse, PORTAL + "/api/rv3d/p?t=1&u=2");
     EXPECT_EQ(l->name, "Haus 12, EG.rv3d");
-    EXPECT_EQ(uebergabe::ohne_anfrage(l->adresse), PORTAL + "/api/rv3d/p");
 }
 
 // Every refused link gets the one message, and the peer it might have reached hears nothing.

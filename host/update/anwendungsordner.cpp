@@ -52,7 +52,9 @@ std::expected<Anwendung, std::string> eigene_anwendung() {
 }
 
 std::expected<int, std::string> download_datei(const fs::path& ordner) {
-    for (const fs::path& wo : {ordner, fs::temp_directory_path()}) {
+    std::error_code fehler;
+    const fs::path temp = fs::temp_directory_path(fehler);
+    for (const fs::path& wo : {ordner, fehler ? fs::path("/tmp") : temp}) {
         if (wo.empty()) continue;
         int datei = ::open(wo.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
         if (datei < 0 && (errno == EOPNOTSUPP || errno == EISDIR)) {

@@ -3,8 +3,12 @@
 #include <curl/curl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <memory>
+#include <span>
+#include <system_error>
+#include <utility>
 
 #include "update/abruf.hpp"
 #include "update/eingebaut.hpp"

@@ -14,6 +14,7 @@ import sys
 import tempfile
 
 import projekt as p
+from grosser_bericht import schreibe_grosse_berichte
 from pdf_berichte import schreibe_dokumente
 
 SCHRIFT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
@@ -231,7 +232,7 @@ def erzeuge(ziel):
             r["foto"] = f"umgebung/{u['id']}.jpg"
             umgebungsfoto(os.path.join(ziel, r["foto"]), u)
             fotos.append(r)
-        dokumente = schreibe_dokumente(ziel, arbeit, p, leitungen)
+        dokumente = schreibe_dokumente(ziel, arbeit, p, leitungen) + schreibe_grosse_berichte(ziel, arbeit, phasen)
     finally:
         shutil.rmtree(arbeit, ignore_errors=True)
     schaechte = p.SCHAECHTE

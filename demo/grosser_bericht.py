@@ -1,9 +1,10 @@
 """The demo's large report: about 300 pages of text and a photo each, some tens of MB, so that
 the PDF viewer has to read it by ranges. It is written twice by ghostscript: in its default
-layout (page objects and cross-reference table at the end) and linearised ("fast web view").
+layout (cross-reference table at the end) and linearised ("fast web view").
 
 The pages are written straight as PDF (fast: the photos are JPEG files embedded as they are)
-and ghostscript rewrites that file; both runs go in parallel.
+and ghostscript rewrites it; the two runs go in parallel. The header of every page names the
+document's title.
 """
 import os
 import subprocess
@@ -47,12 +48,12 @@ def jpeg_masse(daten):
     raise ValueError("kein JPEG-Bildkopf")
 
 
-def inhalt(n, seiten, breite, hoehe, bild):
+def inhalt(n, seiten, breite, hoehe, bild, kopf):
     """The page's drawing operations: header bar, text lines, the photo, the footer line."""
     z = seitentext(n, seiten)
     ops = [b"0.11 0.2 0.3 rg 0 %d %d 44 re f" % (hoehe - 44, breite),
            b"BT 1 1 1 rg /F2 10 Tf %d %d Td " % (RAND, hoehe - 28)
-           + pdf_text("Kanalservice Mittelhessen GmbH · Gesamtbericht Kanalnetz Gießen-Nord") + b" Tj ET",
+           + pdf_text("Kanalservice Mittelhessen GmbH · " + kopf) + b" Tj ET",
            b"BT 0 0 0 rg /F2 17 Tf %d %d Td " % (RAND, hoehe - 80) + pdf_text(z[0]) + b" Tj ET"]
     y = hoehe - 104
     for zeile in z[1:-1]:
@@ -67,8 +68,8 @@ def inhalt(n, seiten, breite, hoehe, bild):
     return b"\n".join(ops)
 
 
-def schreibe_pdf(ziel, bilder):
-    """One page per photo; page 2 is an A3 landscape overview."""
+def schreibe_pdf(ziel, bilder, kopf):
+    """One page per photo, `kopf` in every page's header; page 2 is an A3 landscape overview."""
     objekte = []
 
     def neu(daten=None):
@@ -87,7 +88,7 @@ def schreibe_pdf(ziel, bilder):
                    b"/BitsPerComponent 8 /Filter /DCTDecode /Length %d >>\nstream\n" % (b, h, len(jpeg))
                    + jpeg + b"\nendstream")
         breite, hoehe = A3_QUER if n == 2 else A4
-        ops = inhalt(n, len(bilder), breite, hoehe, (b, h))
+        ops = inhalt(n, len(bilder), breite, hoehe, (b, h), kopf)
         strom = neu(b"<< /Length %d >>\nstream\n" % len(ops) + ops + b"\nendstream")
         kinder.append(neu(b"<< /Type /Page /Parent %d 0 R /MediaBox [0 0 %d %d] /Resources << /Font << /F1 %d 0 R "
                           b"/F2 %d 0 R >> /XObject << /Im0 %d 0 R >> >> /Contents %d 0 R >>"
@@ -125,13 +126,14 @@ def fotos(arbeit, phasen, seiten):
 
 def schreibe_grosse_berichte(ziel, arbeit, phasen):
     """Writes doc/gesamtbericht.pdf and doc/gesamtbericht-linear.pdf; returns their records."""
-    roh = os.path.join(arbeit, "gesamtbericht-roh.pdf")
-    schreibe_pdf(roh, fotos(arbeit, phasen, SEITEN))
+    bilder = fotos(arbeit, phasen, SEITEN)
     arten = [("gesamtbericht", "Gesamtbericht Kanalnetz Gießen-Nord", [], "Gesamtbericht_Kanalnetz.pdf"),
              ("gesamtbericht-linear", "Gesamtbericht Kanalnetz Gießen-Nord (für schnelle Webanzeige)",
               ["-dFastWebView=true"], "Gesamtbericht_Kanalnetz_linearisiert.pdf")]
     laeufe = []
-    for id_, _, schalter, _ in arten:
+    for id_, titel, schalter, _ in arten:
+        roh = os.path.join(arbeit, id_ + "-roh.pdf")
+        schreibe_pdf(roh, bilder, titel)
         laeufe.append(subprocess.Popen(["gs", "-q", "-dBATCH", "-dNOPAUSE", "-dSAFER", "-sDEVICE=pdfwrite", *schalter,
                                         "-sOutputFile=" + os.path.join(ziel, f"doc/{id_}.pdf"), roh],
                                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True))

@@ -575,6 +575,8 @@
       gezeichneteSeiten: slots.map((s, k) => (s.zoom ? k + 1 : 0)).filter(Boolean),
       leinwaende: flaeche.querySelectorAll('canvas').length, speichert: speichertGerade,
     }),
+    // the text pdf.js finds on page i of the document shown
+    seitenText: async (i) => (await (await pdfDok.getPage(i)).getTextContent()).items.map((t) => t.str).join(' '),
   });
 
   rvHaken({ zeigeDokumente, dokLeiste });

@@ -170,7 +170,7 @@ class Demo(unittest.TestCase):
                     r = lauf("gs", "-q", "-dNODISPLAY", "-dNOSAFER", "-c",
                              f"({datei}) (r) file runpdfbegin pdfpagecount = quit")
                     self.assertGreaterEqual(int(r.stdout.strip()), 2, r.stderr)
-                    text = lauf("gs", "-q", "-sDEVICE=txtwrite", "-o", "-", datei).stdout
+                    text = lauf("gs", "-q", "-sDEVICE=txtwrite", "-dFirstPage=1", "-dLastPage=2", "-o", "-", datei).stdout
                     self.assertIn(d["titel"], text)
 
 

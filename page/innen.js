@@ -306,6 +306,15 @@
     return out.length > 1 ? out.sort((a, b) => a.i - b.i) : out;
   }
 
+  // Writes one vertex (point k of a ring, then the colour) at o; gives the next offset.
+  function ecke(out, o, pn, k, col) {
+    const i = 6 * k;
+    out[o] = pn[i]; out[o + 1] = pn[i + 1]; out[o + 2] = pn[i + 2];
+    out[o + 3] = pn[i + 3]; out[o + 4] = pn[i + 4]; out[o + 5] = pn[i + 5];
+    out[o + 6] = col[0]; out[o + 7] = col[1]; out[o + 8] = col[2];
+    return o + 9;
+  }
+
   // The tube's vertices: nine floats per vertex (position, inward normal, colour). `h` holds
   // the plan's path and change helpers (rohrBahn, bahnPunkt, bahnAchsen, rohrZustand,
   // alleWechsel, wirksameWechsel, KIND); `massn` the visible measures as wall entries.
@@ -331,34 +340,29 @@
       const ax = h.bahnAchsen(b, s, oben);
       oben = ax.oben;
       const r = h.rohrZustand(l, s, wirksame).dn / 2000;
-      const p = new Float64Array(3 * (N + 1));
-      const n = new Float64Array(3 * (N + 1));
+      // position and inward normal of each point, six floats each
+      const pn = new Float64Array(6 * (N + 1));
       for (let k = 0; k <= N; k++) {
         for (let a = 0; a < 3; a++) {
           const d = ax.oben[a] * cs[k] + ax.rechts[a] * sn[k];
-          p[3 * k + a] = c[a] + d * r;
-          n[3 * k + a] = -d;
+          pn[6 * k + a] = c[a] + d * r;
+          pn[6 * k + 3 + a] = -d;
         }
       }
-      ringe.push({ s, p, n });
+      ringe.push({ s, pn });
     }
     const out = new Float32Array((stationen.length - 1) * N * 6 * 9);
+    const stWechsel = wechsel.map((w) => zahl(w.station));
     let o = 0;
-    const ecke = (ring, k, col) => {
-      out[o++] = ring.p[3 * k]; out[o++] = ring.p[3 * k + 1]; out[o++] = ring.p[3 * k + 2];
-      out[o++] = ring.n[3 * k]; out[o++] = ring.n[3 * k + 1]; out[o++] = ring.n[3 * k + 2];
-      out[o++] = col[0]; out[o++] = col[1]; out[o++] = col[2];
-    };
     for (let j = 1; j < ringe.length; j++) {
       const A = ringe[j - 1];
       const B = ringe[j];
       const mid = (A.s + B.s) / 2;
       const ds = B.s - A.s;
       let ring = null;
-      for (const w of wechsel) {
-        const st = zahl(w.station);
-        if (st >= A.s - 0.02 && st < B.s + 0.02) {
-          ring = w.status === 'vorschlag' ? [1, 0.76, 0.42] : [0.27, 0.89, 0.71];
+      for (let i = 0; i < wechsel.length; i++) {
+        if (stWechsel[i] >= A.s - 0.02 && stWechsel[i] < B.s + 0.02) {
+          ring = wechsel[i].status === 'vorschlag' ? [1, 0.76, 0.42] : [0.27, 0.89, 0.71];
           break;
         }
       }
@@ -373,8 +377,12 @@
           col = wandfarbe(basis, nah, A.s, w, r, ds, j, k);
           if (massn.length) col = mitMassn(col, massn, mid, w);
         }
-        ecke(A, k, col); ecke(B, k, col); ecke(B, k + 1, col);
-        ecke(A, k, col); ecke(B, k + 1, col); ecke(A, k + 1, col);
+        o = ecke(out, o, A.pn, k, col);
+        o = ecke(out, o, B.pn, k, col);
+        o = ecke(out, o, B.pn, k + 1, col);
+        o = ecke(out, o, A.pn, k, col);
+        o = ecke(out, o, B.pn, k + 1, col);
+        o = ecke(out, o, A.pn, k + 1, col);
       }
     }
     return { b, daten: out };
@@ -673,7 +681,10 @@
     const e = l.feststellungen[i];
     if (!e) return;
     I.gewaehlt = i;
-    for (const b of el('ievents').querySelectorAll('button[data-i]')) b.classList.toggle('sel', Number(b.dataset.i) === i);
+    for (const b of el('ievents').querySelectorAll('button[data-i]')) {
+      b.classList.toggle('sel', Number(b.dataset.i) === i);
+      if (Number(b.dataset.i) === i) b.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+    }
     const st = zahl(e.station);
     const L = laengeVon(l);
     if (Number.isFinite(st)) I.ziel = Math.min(L, Math.max(0, st - 0.35));
@@ -838,6 +849,9 @@
 #imzahl { width: 86px; }
 #innen input[type=text], #innen select { background: #0e1b2a; color: #eef5fa; border: 1px solid #3a536b;
   border-radius: 7px; padding: 6px; font: inherit; }
+/* WebKitGTK draws native selectors light, under the light text: draw them as the fields */
+#innen select { -webkit-appearance: none; appearance: none; padding-right: 22px;
+  background: #0e1b2a url("data:image/svg+xml,%3Csvg xmlns='http://www.w3.org/2000/svg' width='10' height='6'%3E%3Cpath d='M0 0h10L5 6z' fill='%23eef5fa'/%3E%3C/svg%3E") no-repeat right 7px center; }
 #ievents { display: flex; gap: 6px; overflow-x: auto; flex-shrink: 0; }
 #ievents button { flex: none; min-width: 160px; max-width: 220px; width: 190px; text-align: left; font-size: 11px;
   white-space: normal; padding: 7px; min-height: 52px; border-left: 4px solid; }

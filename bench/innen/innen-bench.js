@@ -66,9 +66,10 @@ function projekt() {
     await page.click('#innenBtn');
     await page.waitForFunction(() => window.__rvInnen.zustand().bilder > 0);
     const massn = await page.evaluate(() => (typeof window.massnahmenVon === 'function' ? window.massnahmenVon(P.leitungen[0]).length : 0));
-    // mesh builds: drop the mesh and draw again, a few times
+    // mesh builds: drop the mesh and draw again; the first builds run before the script engine
+    // has optimised the loops, so the first one is reported apart
     const netz = [];
-    for (let i = 0; i < 7; i++) {
+    for (let i = 0; i < 15; i++) {
       netz.push(await page.evaluate(async () => {
         const I = window.__rvInnen;
         const n = I.zustand().bauten;
@@ -77,6 +78,7 @@ function projekt() {
         return I.zustand().netzMs;
       }));
     }
+    const erster = netz[0];
     netz.sort((a, b) => a - b);
     const ecken = (await page.evaluate(() => window.__rvInnen.zustand())).netz.ecken;
     // a drive of 3 s at the fastest speed from 100 m on
@@ -96,7 +98,9 @@ function projekt() {
     console.log(`Innenansicht-Benchmark: ${LAENGE} m, ${p.leitungen[0].feststellungen.length} Feststellungen, ` +
       `${p.leitungen[0].wechsel.length} Wechsel, ${massn} sichtbare Maßnahmen (von ${p.massnahmen.length}); Chromium headless (SwiftShader); ` +
       `Last ${os.loadavg()[0].toFixed(1)} auf ${os.cpus().length} Kernen`);
-    console.log(`baueNetz                 Median ${netz[3].toFixed(1).padStart(6)} ms, ${ecken} Eckpunkte · Ziel 40 ms · Verhältnis ${(netz[3] / 40).toFixed(2)}`);
+    const mitte = netz[Math.floor(netz.length / 2)];
+    console.log(`baueNetz                 Median ${mitte.toFixed(1).padStart(6)} ms, bester ${netz[0].toFixed(1)} ms, erster ${erster.toFixed(1)} ms, ` +
+      `${ecken} Eckpunkte · Ziel 40 ms · Verhältnis (Median) ${(mitte / 40).toFixed(2)}`);
     console.log(`Frame während der Fahrt  Median ${median.toFixed(2).padStart(6)} ms Skriptzeit, 95 % ${p95.toFixed(2)} ms, ${takte.length} Frames · ` +
       `Ziel 4 ms · Verhältnis ${(median / 4).toFixed(2)}`);
     console.log(`Netz neu gebaut während der Fahrt: ${r.z.bauten - vorher} (Ziel 0); Kamera ${r.z.m.toFixed(2)} m`);

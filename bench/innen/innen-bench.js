@@ -67,9 +67,15 @@ function projekt() {
     await page.waitForFunction(() => window.__rvInnen.zustand().bilder > 0);
     const massn = await page.evaluate(() => (typeof window.massnahmenVon === 'function' ? window.massnahmenVon(P.leitungen[0]).length : 0));
     // mesh builds: drop the mesh and draw again; the first builds run before the script engine
-    // has optimised the loops, so the first one is reported apart
+    // has optimised the loops, so the first one is reported apart. On a shared machine the wall
+    // time says little; the CPU time of the page's processes is what the work costs.
+    const cdp = await browser.newBrowserCDPSession();
+    const cpu = async () => (await cdp.send('SystemInfo.getProcessInfo')).processInfo
+      .filter((x) => x.type === 'renderer' || x.type === 'GPU').reduce((s, x) => s + x.cpuTime, 0);
     const netz = [];
+    const cpuNetz = [];
     for (let i = 0; i < 15; i++) {
+      const c0 = await cpu();
       netz.push(await page.evaluate(async () => {
         const I = window.__rvInnen;
         const n = I.zustand().bauten;
@@ -77,8 +83,10 @@ function projekt() {
         await new Promise((ok) => { const f = () => (I.zustand().bauten > n ? ok() : requestAnimationFrame(f)); f(); });
         return I.zustand().netzMs;
       }));
+      cpuNetz.push((await cpu() - c0) * 1000);
     }
     const erster = netz[0];
+    cpuNetz.sort((a, b) => a - b);
     netz.sort((a, b) => a - b);
     const ecken = (await page.evaluate(() => window.__rvInnen.zustand())).netz.ecken;
     // a drive of 3 s at the fastest speed from 100 m on
@@ -101,6 +109,9 @@ function projekt() {
     const mitte = netz[Math.floor(netz.length / 2)];
     console.log(`baueNetz                 Median ${mitte.toFixed(1).padStart(6)} ms, bester ${netz[0].toFixed(1)} ms, erster ${erster.toFixed(1)} ms, ` +
       `${ecken} Eckpunkte · Ziel 40 ms · Verhältnis (Median) ${(mitte / 40).toFixed(2)}`);
+    const cpuMitte = cpuNetz[Math.floor(cpuNetz.length / 2)];
+    console.log(`  CPU je Neubau           Median ${cpuMitte.toFixed(1).padStart(6)} ms, bester ${cpuNetz[0].toFixed(1)} ms (Seite und GPU-Prozess, mit Leisten und Frame) · ` +
+      `Verhältnis (Median) ${(cpuMitte / 40).toFixed(2)}`);
     console.log(`Frame während der Fahrt  Median ${median.toFixed(2).padStart(6)} ms Skriptzeit, 95 % ${p95.toFixed(2)} ms, ${takte.length} Frames · ` +
       `Ziel 4 ms · Verhältnis ${(median / 4).toFixed(2)}`);
     console.log(`Netz neu gebaut während der Fahrt: ${r.z.bauten - vorher} (Ziel 0); Kamera ${r.z.m.toFixed(2)} m`);

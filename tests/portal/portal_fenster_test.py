@@ -16,7 +16,8 @@ import urllib.parse
 
 HIER = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HIER, "..", "fenster"))
-from fenster_test import DEMO, VIEWER, lies_json, viewer_titel, warte_auf  # noqa: E402
+from fenster_test import DEMO, VIEWER, viewer_titel  # noqa: E402
+from fensterhilfe import lies_json, warte_auf  # noqa: E402
 
 
 class PortalImFenster(unittest.TestCase):

@@ -193,13 +193,14 @@ test('a confirmed synchronisation moves the video without playing it', async () 
   await page.click('#lines button[data-l="2"]');
   await page.waitForFunction(() => document.querySelector('#video').readyState >= 1);
   await page.click('#events button[data-e="0"]');
+  // the time comes from the line's anchors (0 m, 0 s) and (10 m, 3 s) through rvZeit
   let r = await page.evaluate(() => ({ info: document.querySelector('#vinfo').textContent, zeit: document.querySelector('#video').currentTime, pause: document.querySelector('#video').paused }));
-  assert.deepEqual(r, { info: 'Video springt zur Feststellung (bestätigte Synchronisation).', zeit: 1.5, pause: true });
-  // with the time lookup present its answer wins; when it yields nothing the XML time is used
-  await page.evaluate(() => { rvHaken({ rvZeit: (l, m) => (l.id === 'L2' && m === 2 ? 0.6 : undefined) }); });
+  assert.deepEqual(r, { info: 'Video springt zur Feststellung (bestätigte Synchronisation).', zeit: 0.6, pause: true });
+  // when the time lookup yields nothing the XML time is used
+  await page.evaluate(() => { rvHaken({ rvZeit: () => undefined }); });
   await page.click('#events button[data-e="0"]');
   r = await page.evaluate(() => ({ zeit: document.querySelector('#video').currentTime, pause: document.querySelector('#video').paused }));
-  assert.deepEqual(r, { zeit: 0.6, pause: true });
+  assert.deepEqual(r, { zeit: 1.5, pause: true });
   await page.close();
 });
 

@@ -497,7 +497,8 @@
 
   function setzeMeter(m, opt) {
     const l = linie();
-    if (!l) return;
+    // before the first opening there is no surface to show the camera on
+    if (!l || !gebaut) return;
     const L = laengeVon(l);
     let x = zahl(m);
     if (!Number.isFinite(x)) x = 0;
@@ -677,7 +678,7 @@
 
   function waehle(i, opt) {
     const l = linie();
-    if (!l || !Array.isArray(l.feststellungen)) return;
+    if (!l || !gebaut || !Array.isArray(l.feststellungen)) return;
     const e = l.feststellungen[i];
     if (!e) return;
     I.gewaehlt = i;
@@ -702,7 +703,7 @@
 
   function uebernimmLeitung() {
     const l = linie();
-    if (!l) return;
+    if (!l || !gebaut) return;
     const P = W.P;
     I.projekt = P;
     const wahl = el('ileitung');

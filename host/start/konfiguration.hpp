@@ -1,6 +1,7 @@
 #pragma once
 // The application as built: fixed settings of the product and its one window.
 #include "shell/gtk/shell.hpp"
+#include "update/eingebaut.hpp"
 
 namespace start {
 
@@ -8,7 +9,7 @@ inline shell::Konfiguration grundkonfiguration() {
     shell::Konfiguration konfiguration;
     konfiguration.anwendungskennung = "de.rovena.Viewer";
     konfiguration.produkt = "Rovena Viewer";
-    konfiguration.version = "0.18.0";
+    konfiguration.version = std::string(updater::INSTALLIERTE_VERSION);  // the project's version
     konfiguration.fenster = {.label = "main",
                              .titel = "Rovena Viewer",
                              .seite = "index.html",

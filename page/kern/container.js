@@ -1,18 +1,8 @@
-import { fehlerText } from './hilfen.js';
-
 // Reads the table of a picked .rv3d file (a ZIP or ZIP64 container with stored entries)
 // from a few slices of the file; nothing is unpacked and media is never read.
 
-export const ZIP_FEHLER = {
-  ohneEnde: 'Keine gültige Projektdatei (Inhaltsverzeichnis fehlt – Download unvollständig?)',
-  zip64: 'ZIP64-Verzeichnis beschädigt',
-  abgeschnitten: 'Datei ist abgeschnitten (Download unvollständig)',
-  verzeichnis: 'Inhaltsverzeichnis beschädigt',
-  kopf: 'Eintrag beschädigt: ',
-  kompression: 'Nicht unterstützte Kompression in ',
-  ueberEnde: 'Eintrag reicht über Dateiende: ',
-  fehlt: 'Fehlt in Projektdatei: ',
-};
+import { fehlerText } from './hilfen.js';
+import { ZIP_FEHLER } from './zip-fehler.js';
 
 const SIG_ENDE = 0x06054b50;
 const SIG_Z64_ZEIGER = 0x07064b50;
@@ -116,10 +106,10 @@ async function leseLokaleKoepfe(file, koepfe) {
     const lokal = await Promise.all(teil.map((k) => liesScheibe(file, k.lho, k.lho + 30)));
     teil.forEach((k, j) => {
       const dv = lokal[j];
-      if (dv.byteLength < 30 || dv.getUint32(0, true) !== SIG_LOKAL) throw new Error(ZIP_FEHLER.kopf + k.name);
+      if (dv.byteLength < 30 || dv.getUint32(0, true) !== SIG_LOKAL) throw new Error(ZIP_FEHLER.kopf(k.name));
       k.offset = k.lho + 30 + u16(dv, 26) + u16(dv, 28);
-      if (k.method !== 0) throw new Error(ZIP_FEHLER.kompression + k.name);
-      if (k.offset + k.size > S) throw new Error(ZIP_FEHLER.ueberEnde + k.name);
+      if (k.method !== 0) throw new Error(ZIP_FEHLER.kompression(k.name));
+      if (k.offset + k.size > S) throw new Error(ZIP_FEHLER.ueberEnde(k.name));
     });
   }
 }

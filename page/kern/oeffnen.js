@@ -3,7 +3,8 @@
 
 import { $, fehlerText, fmtMB } from './hilfen.js';
 import { log } from './protokoll.js';
-import { ZIP_FEHLER, liesInhaltsverzeichnis, liesScheibe } from './container.js';
+import { liesInhaltsverzeichnis, liesScheibe } from './container.js';
+import { ZIP_FEHLER } from './zip-fehler.js';
 import { APP_BASIS, appBruecke, appQuelle, dateiQuelle, eintragsAdresse } from './quelle.js';
 import { P, RV, setzeProjekt } from './zustand.js';
 import { webglAktiv, vertCount, fitView } from './plan-render.js';
@@ -16,11 +17,11 @@ let letzterIndexFehler = '';
 
 // The format identification and the version rule of manifest.json.
 function pruefeManifest(m) {
-  if (!m || typeof m !== 'object' || m.format !== 'rv3d') throw new Error('Keine Rovena-Projektdatei');
+  if (!m || typeof m !== 'object' || m.format !== 'rv3d') throw new Error(ZIP_FEHLER.keineRovenaDatei);
   const v = m.formatVersion;
   if (v !== undefined && v !== null) {
     const haupt = Number(String(v).split('.')[0]);
-    if (haupt > 0) throw new Error('Diese Datei hat Formatversion ' + String(v) + '. Bitte Viewer aktualisieren.');
+    if (haupt > 0) throw new Error(ZIP_FEHLER.formatversion(v));
   }
 }
 
@@ -51,7 +52,7 @@ export async function openRv3d(file) {
   const inhalt = await liesInhaltsverzeichnis(file);
   const lies = async (name) => {
     const e = inhalt.entries[name];
-    if (!e) throw new Error(ZIP_FEHLER.fehlt + name);
+    if (!e) throw new Error(ZIP_FEHLER.fehlt(name));
     const dv = await liesScheibe(file, e.offset, e.offset + e.size);
     return new TextDecoder('utf-8').decode(dv);
   };
@@ -85,7 +86,7 @@ async function holeGanz(name) {
   } catch (e) {
     throw new Error('Lesedienst nicht erreichbar: ' + fehlerText(e));
   }
-  if (!r.ok) throw new Error(ZIP_FEHLER.fehlt + name);
+  if (!r.ok) throw new Error(ZIP_FEHLER.fehlt(name));
   return r.text();
 }
 

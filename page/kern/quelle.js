@@ -2,7 +2,7 @@
 // the page (file mode) or handed over by the host (app mode), so that every reader of
 // entries works without knowing where they come from.
 
-import { ZIP_FEHLER } from './container.js';
+import { ZIP_FEHLER } from './zip-fehler.js';
 
 const LESEFEHLER = 'Lesefehler in Projektdatei: ';
 
@@ -30,7 +30,7 @@ export function dateiQuelle(file, inhalt, manifest, projekt) {
   const entries = inhalt.entries;
   const eintrag = (name) => {
     const e = Object.prototype.hasOwnProperty.call(entries, name) ? entries[name] : undefined;
-    if (!e) throw new Error(ZIP_FEHLER.fehlt + name);
+    if (!e) throw new Error(ZIP_FEHLER.fehlt(name));
     return e;
   };
   return {

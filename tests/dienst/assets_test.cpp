@@ -129,6 +129,10 @@ TEST(Tabelle, FindetNurExaktePfade) {
 TEST(Index, EnthaeltDenGebuendeltenKernUndSeinenHash) {
     const std::string index = entpackt("/index.html");
     EXPECT_EQ(index.find("<!-- KERN -->"), std::string::npos);
+    // The version shown is the project's, set by the build.
+    EXPECT_EQ(index.find("@VIEWER_VERSION@"), std::string::npos);
+    EXPECT_NE(index.find(std::string("<title>Rovena Viewer ") + RV_SEITENVERSION + "</title>"), std::string::npos);
+    EXPECT_NE(index.find(std::string("Viewer-Version ") + RV_SEITENVERSION + "<"), std::string::npos);
 
     // The bundled core, as esbuild wrote it, inside one script element.
     std::string kern = lies(RV_KERN);

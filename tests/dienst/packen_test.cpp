@@ -26,6 +26,13 @@ TEST(Kern, SchliessendesSkriptTagImKernWirdAbgewiesen) {
     EXPECT_TRUE(kern_skript("kern.js", "s = '<\\/script>';").has_value());
 }
 
+TEST(Version, ErsetztJedenPlatzhalter) {
+    EXPECT_EQ(setze_version_ein("<title>V @VIEWER_VERSION@</title><b>@VIEWER_VERSION@</b>", "0.18"),
+              "<title>V 0.18</title><b>0.18</b>");
+    EXPECT_EQ(setze_version_ein("ohne", "0.18"), "ohne");
+    EXPECT_EQ(setze_version_ein("@VIEWER_VERSION", "0.18"), "@VIEWER_VERSION");
+}
+
 TEST(Kern, ErsetztGenauDieMarkenzeile) {
     const auto html = setze_kern_ein("<body>\n  <!-- KERN -->  \r\n<p>x</p>\n", "<script>K</script>");
     ASSERT_TRUE(html.has_value());
@@ -54,6 +61,19 @@ TEST(InlineSkripte, FindetGenauDieSkripteOhneSrc) {
     EXPECT_EQ(*skripte, (std::vector<std::string>{"eins()", "\nzwei();\n"}));
 }
 
+TEST(ModulSkripte, NamenInDerReihenfolgeDerSeite) {
+    const auto namen = modul_skripte(
+        "<script>kern()</script><!-- <script src=\"/alt.js\"></script> -->\n"
+        "<script src=\"/massn.js\"></script><SCRIPT SRC='/innen.js' defer></SCRIPT>"
+        "<script src=/update.js></script>");
+    ASSERT_TRUE(namen.has_value()) << namen.error();
+    EXPECT_EQ(*namen, (std::vector<std::string>{"massn.js", "innen.js", "update.js"}));
+    for (const char* html : {"<script src=\"massn.js\"></script>", "<script src=\"/unter/a.js\"></script>",
+                             "<script src=\"/../a.js\"></script>", "<script src=\"/a.css\"></script>",
+                             "<script src></script>", "<script src=\"https://x/a.js\"></script>"})
+        EXPECT_FALSE(modul_skripte(html).has_value()) << html;
+}
+
 TEST(InlineSkripte, UnvollstaendigesSkriptIstEinFehler) {
     for (const char* html : {"<script>offen()", "<script type='x>", "<style>p{}"}) {
         const auto skripte = inline_skripte(html);
@@ -74,7 +94,7 @@ Ergebnis packe(const fs::path& seite, const fs::path& kern, const fs::path& pdfj
     const fs::path meldungen = seite.parent_path() / "meldungen.txt";
     const std::string befehl = std::string("'") + RV_PACKER + "' '" + seite.string() + "' '" +
                                kern.string() + "' '" + pdfjs.string() + "' '" + ausgabe.string() +
-                               "' 2>'" +
+                               "' 0.18 2>'" +
                                meldungen.string() + "'";
     const int roh = std::system(befehl.c_str());
     std::ifstream ein(meldungen);
@@ -100,10 +120,11 @@ struct Eingaben : ::testing::Test {
         kern = wurzel / "gen/kern.js";
         pdfjs = wurzel / "pdfjs-dist";
         ausgabe = wurzel / "gen/tabelle.cpp";
-        schreibe(seite / "index.html", "<html>\n<!-- KERN -->\n</html>\n");
+        schreibe(seite / "index.html",
+                 "<html>\n<!-- KERN -->\n<script src=\"/massn.js\"></script>\n"
+                 "<script src=\"/innen.js\"></script>\n<script src=\"/update.js\"></script>\n</html>\n");
         schreibe(kern, "(() => { const a = 1; })();\n");
-        for (const char* m : {"massn", "umgebung", "schaeden", "geschosse", "gebaeude3d",
-                              "dokumente", "innen", "update"})
+        for (const char* m : {"massn", "innen", "update"})
             schreibe(seite / (std::string(m) + ".js"), "'use strict';\n");
         schreibe(seite / "pdfjs/HERKUNFT.txt", "Herkunft\n");
         schreibe(pdfjs / "package.json", R"({"name":"pdfjs-dist","version":"4.10.38"})");
@@ -173,6 +194,9 @@ TEST_F(Eingaben, FehlendeOderFalscheEingabeBrichtMitKlarerMeldungAb) {
         {"ohne Schrift", [](Eingaben& e) { fs::remove(e.pdfjs / "standard_fonts/FoxitSymbol.pfb"); },
          "FoxitSymbol.pfb"},
         {"ohne Modul", [](Eingaben& e) { fs::remove(e.seite / "innen.js"); }, "innen.js"},
+        {"Modul außerhalb",
+         [](Eingaben& e) { schreibe(e.seite / "index.html", "<!-- KERN -->\n<script src=\"/../geheim.js\"></script>\n"); },
+         "Modulskript \"/../geheim.js\""},
         {"ohne Herkunft", [](Eingaben& e) { fs::remove(e.seite / "pdfjs/HERKUNFT.txt"); },
          "HERKUNFT.txt"},
         {"Kern fehlt", [](Eingaben& e) { fs::remove(e.kern); }, "gen/kern.js"},

@@ -1,4 +1,4 @@
-// assets-packen SEITE KERN.js PDFJS AUSGABE.cpp
+// assets-packen SEITE KERN.js PDFJS AUSGABE.cpp VERSION
 // Build-time program: turns page/, the bundled core and the pdfjs-dist package into the
 // embedded asset table.
 #include <brotli/decode.h>
@@ -22,10 +22,6 @@ using assets_packen::Gepackt;
 namespace {
 
 constexpr std::string_view PDFJS_VERSION = "4.10.38";
-
-// The page's module scripts, in the order index.html loads them.
-constexpr const char* MODULE[] = {"massn.js",      "umgebung.js", "schaeden.js", "geschosse.js",
-                                  "gebaeude3d.js", "dokumente.js", "innen.js",   "update.js"};
 
 constexpr const char* STANDARDSCHRIFTEN[] = {
     "FoxitDingbats.pfb",       "FoxitFixed.pfb",          "FoxitFixedBold.pfb",
@@ -141,9 +137,10 @@ void pruefe_pdfjs_version(const fs::path& pdfjs) {
                      std::string(PDFJS_VERSION) + " (scripts/setup ausführen)"};
 }
 
-std::string baue_index(const fs::path& seite, const fs::path& kern) {
+std::string baue_index(const fs::path& seite, const fs::path& kern, std::string_view version) {
     const auto element = pruefe(assets_packen::kern_skript(kern.string(), lies(kern)));
-    return pruefe(assets_packen::setze_kern_ein(lies(seite / "index.html"), element));
+    const auto html = assets_packen::setze_version_ein(lies(seite / "index.html"), version);
+    return pruefe(assets_packen::setze_kern_ein(html, element));
 }
 
 void schreibe(const fs::path& ziel, const std::string& inhalt) {
@@ -158,16 +155,18 @@ void schreibe(const fs::path& ziel, const std::string& inhalt) {
     fs::rename(teil, ziel);
 }
 
-void packe(const fs::path& seite, const fs::path& kern, const fs::path& pdfjs, const fs::path& ausgabe) {
+void packe(const fs::path& seite, const fs::path& kern, const fs::path& pdfjs, const fs::path& ausgabe,
+           std::string_view version) {
     if (sodium_init() < 0) throw Fehler{"libsodium lässt sich nicht initialisieren"};
     if (!fs::is_directory(pdfjs))
         throw Fehler{"Eingabe fehlt: " + pdfjs.string() + " (scripts/setup ausführen)"};
     pruefe_pdfjs_version(pdfjs);
 
     std::vector<std::pair<std::string, std::string>> roh;  // path, content
-    const std::string index = baue_index(seite, kern);
+    const std::string index = baue_index(seite, kern, version);
     roh.emplace_back("/index.html", index);
-    for (const char* modul : MODULE) roh.emplace_back(std::string("/") + modul, lies(seite / modul));
+    for (const auto& modul : pruefe(assets_packen::modul_skripte(index)))
+        roh.emplace_back("/" + modul, lies(seite / modul));
     roh.emplace_back("/pdfjs/pdf.min.js", lies(pdfjs / "legacy/build/pdf.min.mjs"));
     roh.emplace_back("/pdfjs/pdf.worker.min.js", lies(pdfjs / "legacy/build/pdf.worker.min.mjs"));
     roh.emplace_back("/pdfjs/LICENSE", lies(pdfjs / "LICENSE"));
@@ -191,12 +190,12 @@ void packe(const fs::path& seite, const fs::path& kern, const fs::path& pdfjs, c
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        std::cerr << "Aufruf: assets-packen SEITENORDNER KERNSKRIPT PDFJS-ORDNER AUSGABE.cpp\n";
+    if (argc != 6) {
+        std::cerr << "Aufruf: assets-packen SEITENORDNER KERNSKRIPT PDFJS-ORDNER AUSGABE.cpp VERSION\n";
         return 2;
     }
     try {
-        packe(argv[1], argv[2], argv[3], argv[4]);
+        packe(argv[1], argv[2], argv[3], argv[4], argv[5]);
     } catch (const Fehler& f) {
         std::cerr << "assets-packen: " << f.text << "\n";
         return 1;

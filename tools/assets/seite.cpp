@@ -1,6 +1,7 @@
 #include "seite.hpp"
 
 #include <cctype>
+#include <optional>
 
 namespace assets_packen {
 namespace {
@@ -31,35 +32,43 @@ bool ist_leerzeichen(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
 
-// Scans a start tag from just after its name to its closing '>'. Returns the position after
-// '>' and whether it has a src attribute; npos when the tag never closes.
-std::pair<std::size_t, bool> lies_starttag(std::string_view html, std::size_t pos) {
-    bool hat_src = false;
+struct Starttag {
+    std::size_t ende;                // position after '>'; npos when the tag never closes
+    std::optional<std::string> src;  // the src attribute's value, when there is one
+};
+
+// Scans a start tag from just after its name to its closing '>'.
+Starttag lies_starttag(std::string_view html, std::size_t pos) {
+    std::optional<std::string> src;
     while (pos < html.size()) {
         while (pos < html.size() && (ist_leerzeichen(html[pos]) || html[pos] == '/')) ++pos;
         if (pos >= html.size()) break;
-        if (html[pos] == '>') return {pos + 1, hat_src};
+        if (html[pos] == '>') return {pos + 1, src};
         std::size_t name_anfang = pos;
         while (pos < html.size() && !ist_leerzeichen(html[pos]) && html[pos] != '=' &&
                html[pos] != '>' && html[pos] != '/')
             ++pos;
         std::string name;
         for (char c : html.substr(name_anfang, pos - name_anfang)) name += klein(c);
-        if (name == "src") hat_src = true;
+        if (name == "src") src = "";
         while (pos < html.size() && ist_leerzeichen(html[pos])) ++pos;
         if (pos < html.size() && html[pos] == '=') {
             ++pos;
             while (pos < html.size() && ist_leerzeichen(html[pos])) ++pos;
+            std::size_t wert_anfang = pos;
             if (pos < html.size() && (html[pos] == '"' || html[pos] == '\'')) {
                 const auto ende = html.find(html[pos], pos + 1);
                 if (ende == std::string_view::npos) break;
+                wert_anfang = pos + 1;
                 pos = ende + 1;
+                if (name == "src") src = std::string(html.substr(wert_anfang, ende - wert_anfang));
             } else {
                 while (pos < html.size() && !ist_leerzeichen(html[pos]) && html[pos] != '>') ++pos;
+                if (name == "src") src = std::string(html.substr(wert_anfang, pos - wert_anfang));
             }
         }
     }
-    return {std::string_view::npos, hat_src};
+    return {std::string_view::npos, src};
 }
 
 }  // namespace
@@ -75,6 +84,19 @@ std::expected<std::string, std::string> kern_skript(std::string_view name, std::
     if (!inhalt.empty() && inhalt.back() != '\n') element += '\n';
     element += "</script>";
     return element;
+}
+
+std::string setze_version_ein(std::string_view html, std::string_view version) {
+    std::string ergebnis;
+    std::size_t pos = 0;
+    for (auto stelle = html.find(VERSION_MARKE); stelle != std::string_view::npos;
+         stelle = html.find(VERSION_MARKE, pos)) {
+        ergebnis += html.substr(pos, stelle - pos);
+        ergebnis += version;
+        pos = stelle + VERSION_MARKE.size();
+    }
+    ergebnis += html.substr(pos);
+    return ergebnis;
 }
 
 std::expected<std::string, std::string> setze_kern_ein(std::string_view html,
@@ -103,8 +125,8 @@ std::expected<std::string, std::string> setze_kern_ein(std::string_view html,
     return ergebnis;
 }
 
-std::expected<std::vector<std::string>, std::string> inline_skripte(std::string_view html) {
-    std::vector<std::string> skripte;
+std::expected<std::vector<Skript>, std::string> skripte(std::string_view html) {
+    std::vector<Skript> skripte;
     std::size_t pos = 0;
     while ((pos = html.find('<', pos)) != std::string_view::npos) {
         if (html.substr(pos, 4) == "<!--") {
@@ -122,18 +144,43 @@ std::expected<std::vector<std::string>, std::string> inline_skripte(std::string_
             ++pos;
             continue;
         }
-        const auto [inhalt_anfang, hat_src] = lies_starttag(html, pos + namenslaenge);
+        const auto [inhalt_anfang, src] = lies_starttag(html, pos + namenslaenge);
         if (inhalt_anfang == std::string_view::npos)
             return std::unexpected("index.html: ein Start-Tag wird nicht geschlossen");
         const auto ende = finde_ohne_fall(html, ist_skript ? "</script" : "</style", inhalt_anfang);
         if (ende == std::string_view::npos)
             return std::unexpected(std::string("index.html: ein <") +
                                    (ist_skript ? "script" : "style") + ">-Element endet nicht");
-        if (ist_skript && !hat_src)
-            skripte.emplace_back(html.substr(inhalt_anfang, ende - inhalt_anfang));
+        if (ist_skript) skripte.push_back({src, std::string(html.substr(inhalt_anfang, ende - inhalt_anfang))});
         pos = ende + 1;
     }
     return skripte;
+}
+
+std::expected<std::vector<std::string>, std::string> inline_skripte(std::string_view html) {
+    auto alle = skripte(html);
+    if (!alle) return std::unexpected(alle.error());
+    std::vector<std::string> inhalte;
+    for (auto& s : *alle)
+        if (!s.src) inhalte.push_back(std::move(s.inhalt));
+    return inhalte;
+}
+
+std::expected<std::vector<std::string>, std::string> modul_skripte(std::string_view html) {
+    auto alle = skripte(html);
+    if (!alle) return std::unexpected(alle.error());
+    std::vector<std::string> namen;
+    for (const auto& s : *alle) {
+        if (!s.src) continue;
+        const std::string& src = *s.src;
+        // Only "/name.js" of page/ itself: the list must not reach other files.
+        const std::string name = src.starts_with('/') ? src.substr(1) : "";
+        if (name.empty() || !name.ends_with(".js") || name.find('/') != std::string::npos ||
+            name.find('\\') != std::string::npos || name.starts_with('.'))
+            return std::unexpected("index.html: Modulskript \"" + src + "\" ist kein /NAME.js in page/");
+        namen.push_back(name);
+    }
+    return namen;
 }
 
 }  // namespace assets_packen

@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
         double t_bediene = 0, t_pread = 0;
         for (std::uint64_t a = 0; a + STUECK <= G; a += STUECK) {
             auto t0 = Uhr::now();
-            const auto antwort = lesedienst::bediene({"GET", adresse, {{"Range", range(a)}}});
+            const auto antwort = lesedienst::bediene({"GET", adresse, {{"Range", range(a)}}}, lesedienst::Lieferung::Ganz);
             t_bediene += std::chrono::duration<double>(Uhr::now() - t0).count();
             if (antwort.status != 206 || antwort.koerper.size() != STUECK) return 1;
             pruef += static_cast<unsigned char>(antwort.koerper[STUECK / 2]);
@@ -96,7 +96,8 @@ int main(int argc, char** argv) {
     std::vector<std::thread> threads;
     for (int i = 0; i < N; ++i)
         threads.emplace_back([&, i] {
-            const auto antwort = lesedienst::bediene({"GET", adresse, {{"Range", range(static_cast<std::uint64_t>(i) * 3 * STUECK % (G - STUECK))}}});
+            const auto antwort = lesedienst::bediene({"GET", adresse, {{"Range", range(static_cast<std::uint64_t>(i) * 3 * STUECK % (G - STUECK))}}},
+                                                         lesedienst::Lieferung::Ganz);
             if (antwort.koerper.size() != STUECK) std::exit(1);
             alle.arrive_and_wait();
         });

@@ -17,8 +17,10 @@ struct Einstellungen {
     // page itself comes from this server: the endpoint allows every origin (CORS "*"), so
     // without this any web site open in the same browser could read the project.
     bool nur_eigene_herkunft = false;
-    // The reading endpoint; tests may put their own in its place.
-    std::function<http::Antwort(const http::Anfrage&)> endpunkt = lesedienst::bediene;
+    // The reading endpoint, its entries streamed; tests may put their own in its place.
+    std::function<http::Antwort(const http::Anfrage&)> endpunkt = [](const http::Anfrage& anfrage) {
+        return lesedienst::bediene(anfrage, lesedienst::Lieferung::Strom);
+    };
 };
 
 }  // namespace dienst

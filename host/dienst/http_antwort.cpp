@@ -39,7 +39,8 @@ std::string antwortkopf(const http::Antwort& antwort, bool schliessen) {
         kopf += name + ": " + wert + "\r\n";
     }
     if (!laenge_genannt && hat_koerper(antwort.status))
-        kopf += "Content-Length: " + std::to_string(antwort.koerper.size()) + "\r\n";
+        kopf += "Content-Length: " +
+                std::to_string(antwort.strom ? antwort.strom->laenge : antwort.koerper.size()) + "\r\n";
     if (schliessen) kopf += "Connection: close\r\n";
     kopf += "\r\n";
     return kopf;

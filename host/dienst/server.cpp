@@ -13,7 +13,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <iostream>
 #include <mutex>
+#include <new>
 #include <set>
 #include <system_error>
 
@@ -67,6 +69,37 @@ bool sende_alles(int fd, std::string_view kopf, std::string_view koerper) {
         kopf.remove_prefix(aus_kopf);
         rest -= aus_kopf;
         koerper.remove_prefix(std::min(rest, koerper.size()));
+    }
+    return true;
+}
+
+// Sends a streamed body: a piece is read, sent whole, and only then is the next one read, so a
+// connection holds one piece however long the body, and a reader that falls behind holds up
+// the reading through the socket's back-pressure. When a piece cannot be read the status has
+// long gone out: the connection ends short of its Content-Length, which every client takes for
+// a failed transfer, and the reason goes to standard error.
+bool sende_strom(int fd, const http::Koerperstrom& strom) {
+    if (strom.laenge == 0) return true;
+    const auto stueck = static_cast<std::size_t>(
+        std::min<std::uint64_t>(std::max<std::size_t>(strom.stueck, 1), strom.laenge));
+    const auto abbruch = [&strom](std::uint64_t ab, std::string_view grund) {
+        std::cerr << "rovena: Antwort nach " + std::to_string(ab) + " von " + std::to_string(strom.laenge) +
+                         " Bytes abgebrochen: " + std::string(grund) + "\n";
+        return false;
+    };
+    std::unique_ptr<std::byte[]> puffer(new (std::nothrow) std::byte[stueck]);
+    if (!puffer) return abbruch(0, "zu wenig Arbeitsspeicher");
+    for (std::uint64_t ab = 0; ab < strom.laenge;) {
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(stueck, strom.laenge - ab));
+        std::expected<void, std::string> gelesen;
+        try {
+            gelesen = strom.lies(ab, {puffer.get(), n});
+        } catch (const std::exception& e) {
+            gelesen = std::unexpected(e.what());
+        }
+        if (!gelesen) return abbruch(ab, gelesen.error());
+        if (!sende_alles(fd, {}, {reinterpret_cast<const char*>(puffer.get()), n})) return false;
+        ab += n;
     }
     return true;
 }
@@ -158,9 +191,10 @@ void bediene_verbindung(const std::shared_ptr<Zustand>& zustand, int fd) {
 
         const auto antwort = beantworte_sicher(*anfrage, *zustand);
         const bool mit_koerper = anfrage->methode != "HEAD" && hat_koerper(antwort.status);
-        if (!sende_alles(fd, antwortkopf(antwort, !offen),
-                         mit_koerper ? std::string_view(antwort.koerper) : std::string_view{}))
+        const bool ganz = mit_koerper && !antwort.strom;
+        if (!sende_alles(fd, antwortkopf(antwort, !offen), ganz ? std::string_view(antwort.koerper) : std::string_view{}))
             return;
+        if (mit_koerper && antwort.strom && !sende_strom(fd, *antwort.strom)) return;
         if (!offen) return;
     }
 }

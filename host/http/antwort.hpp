@@ -1,7 +1,10 @@
 #pragma once
-// One HTTP answer: status, header fields and body.
+// One HTTP answer: status, header fields and body. The body is either held whole (`koerper`)
+// or streamed from its source (`strom`), never both.
+#include <optional>
 #include <string>
 
+#include "http/koerperstrom.hpp"
 #include "http/kopfzeilen.hpp"
 
 namespace http {
@@ -10,6 +13,7 @@ struct Antwort {
     int status = 200;
     Kopfzeilen kopfzeilen;
     std::string koerper;
+    std::optional<Koerperstrom> strom;
 };
 
 }  // namespace http

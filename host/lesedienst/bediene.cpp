@@ -1,5 +1,8 @@
 #include "lesedienst/bediene.hpp"
 
+#include <memory>
+#include <span>
+
 #include <nlohmann/json.hpp>
 
 #include "format/fehlertexte.hpp"
@@ -49,8 +52,17 @@ std::expected<void, std::string> lies_in_koerper(const Projekt& projekt, std::ui
     return ergebnis;
 }
 
-Antwort eintrag_antwort(const Anfrage& anfrage, const Projekt& projekt, const std::string& name,
-                        const Eintrag& eintrag) {
+// The bytes of the entry from `anfang` on, read by the sender; the stream holds the project,
+// so a hand-over while it is sent does not close the file under it.
+http::Koerperstrom strom_von(std::shared_ptr<const Projekt> projekt, std::uint64_t anfang, std::uint64_t laenge) {
+    return {laenge, STROM_STUECK, [projekt = std::move(projekt), anfang](std::uint64_t ab, std::span<std::byte> ziel) {
+                return lies_bereich_in(projekt->quelle, anfang + ab, ziel);
+            }};
+}
+
+Antwort eintrag_antwort(const Anfrage& anfrage, const std::shared_ptr<const Projekt>& projekt,
+                        const std::string& name, const Eintrag& eintrag, Lieferung lieferung) {
+    const Kappen& kappen = lieferung == Lieferung::Ganz ? GEKAPPT : UNGEKAPPT;
     const std::uint64_t G = eintrag.groesse;
     int status = 200;
     std::uint64_t erstes = 0;
@@ -58,7 +70,7 @@ Antwort eintrag_antwort(const Anfrage& anfrage, const Projekt& projekt, const st
 
     const std::string* range = http::kopfwert(anfrage.kopfzeilen, "Range");
     if (range && rvformat::ist_utf8(*range)) {
-        const auto bereich = bereich_aus_range(*range, G);
+        const auto bereich = bereich_aus_range(*range, G, kappen);
         if (!bereich) {
             Antwort a = grundantwort(416);
             a.kopfzeilen.emplace("Content-Range", "bytes */" + std::to_string(G));
@@ -67,7 +79,7 @@ Antwort eintrag_antwort(const Anfrage& anfrage, const Projekt& projekt, const st
         status = 206;
         erstes = bereich->erstes;
         laenge = bereich->laenge();
-    } else if (G > GANZ_HOECHSTENS) {
+    } else if (G > kappen.ganz) {
         return fehlerantwort(400, "Großer Eintrag: bitte Byte-Bereich anfragen");
     }
 
@@ -80,9 +92,15 @@ Antwort eintrag_antwort(const Anfrage& anfrage, const Projekt& projekt, const st
                                                   std::to_string(erstes + laenge - 1) + "/" + std::to_string(G));
     if (laenge == 0 || anfrage.methode == "HEAD") return a;
 
-    const auto offset = offset_von(projekt, name, eintrag);
+    // The data offset is known before the status goes out, so a damaged entry still gets its
+    // error answer; only a read that fails in the middle of a stream cannot.
+    const auto offset = offset_von(*projekt, name, eintrag);
     if (!offset) return fehlerantwort(500, offset.error());
-    if (auto r = lies_in_koerper(projekt, *offset + erstes, laenge, a.koerper); !r)
+    if (lieferung == Lieferung::Strom) {
+        a.strom = strom_von(projekt, *offset + erstes, laenge);
+        return a;
+    }
+    if (auto r = lies_in_koerper(*projekt, *offset + erstes, laenge, a.koerper); !r)
         return fehlerantwort(500, r.error());
     return a;
 }
@@ -105,30 +123,31 @@ Antwort fehlerantwort(int status, std::string_view text) {
     return http::fehlerantwort(status, text, grundantwort(status).kopfzeilen);
 }
 
-static Antwort bediene_sicher(const Anfrage& anfrage) {
+static Antwort bediene_sicher(const Anfrage& anfrage, Lieferung lieferung) {
     if (anfrage.methode == "OPTIONS") return grundantwort(204);
 
     const auto offen = wahl();
     if (!offen) return grundantwort(204);
     if (!offen->ergebnis) return fehlerantwort(500, offen->ergebnis.error());
-    const Projekt& projekt = *offen->ergebnis;
+    // Shares the reference count of `offen`: the project lives as long as the answer needs it.
+    const std::shared_ptr<const Projekt> projekt(offen, &*offen->ergebnis);
 
     const std::string_view pfad = nur_pfad(anfrage.pfad);
-    if (pfad == "/index") return index_antwort(*offen, projekt);
+    if (pfad == "/index") return index_antwort(*offen, *projekt);
     if (pfad.starts_with("/e/")) {
         const std::string name = entschluessle_name(pfad.substr(3));
-        const auto it = projekt.eintraege.find(name);
-        if (it == projekt.eintraege.end()) return fehlerantwort(404, rvformat::text_fehlt(name));
-        return eintrag_antwort(anfrage, projekt, name, it->second);
+        const auto it = projekt->eintraege.find(name);
+        if (it == projekt->eintraege.end()) return fehlerantwort(404, rvformat::text_fehlt(name));
+        return eintrag_antwort(anfrage, projekt, name, it->second, lieferung);
     }
     return fehlerantwort(404, "Unbekannte Adresse");
 }
 
-Antwort bediene(const Anfrage& anfrage) {
+Antwort bediene(const Anfrage& anfrage, Lieferung lieferung) {
     // Runs on its own thread with nobody to catch for it: even running out of memory for a
     // body becomes an answer.
     try {
-        return bediene_sicher(anfrage);
+        return bediene_sicher(anfrage, lieferung);
     } catch (const std::exception& e) {
         return fehlerantwort(500, std::string("Interner Fehler: ") + e.what());
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The page's reading endpoint: one request record in, one answer record out.
 // Called on its own thread per request; it never throws, every problem is an answer.
+#include <cstddef>
 #include <string_view>
 
 #include "http/anfrage.hpp"
@@ -8,8 +9,19 @@
 
 namespace lesedienst {
 
+// How an entry's bytes travel in the answer.
+//   Ganz:  read whole into the answer's body, within the caps (bereich.hpp). For the rv scheme,
+//          whose reader pulls a body without back-pressure.
+//   Strom: streamed by the sender piece by piece (http::Koerperstrom), without caps: a request
+//          without Range gets the whole entry, bytes=a- everything to the end. For the loopback
+//          server, where the socket gives back-pressure.
+enum class Lieferung { Ganz, Strom };
+
+// Bytes of a streamed entry read at once from a local file: one piece per connection in memory.
+inline constexpr std::size_t STROM_STUECK = 256 * 1024;
+
 // The request's path is the part below the endpoint's base: "/index", "/e/a%2Fb.mp4?x".
-http::Antwort bediene(const http::Anfrage& anfrage);
+http::Antwort bediene(const http::Anfrage& anfrage, Lieferung lieferung);
 
 // An answer with the four headers every answer carries (cross-origin reading, no caching).
 http::Antwort grundantwort(int status);

@@ -33,7 +33,7 @@ std::optional<std::uint64_t> gesamtlaenge(std::string_view content_range) {
     return dezimalzahl(trimme(content_range));
 }
 
-std::optional<Bereich> bereich_aus_range(std::string_view wert, std::uint64_t G) {
+std::optional<Bereich> bereich_aus_range(std::string_view wert, std::uint64_t G, const Kappen& kappen) {
     wert = trimme(wert);
     constexpr std::string_view praefix = "bytes=";
     if (!wert.starts_with(praefix)) return std::nullopt;
@@ -48,7 +48,7 @@ std::optional<Bereich> bereich_aus_range(std::string_view wert, std::uint64_t G)
 
     std::uint64_t erstes = 0;
     std::uint64_t grenze = G - 1;
-    std::uint64_t kappe = BEREICH_HOECHSTENS;
+    std::uint64_t kappe = kappen.bereich;
     if (vorne.empty()) {
         const auto n = dezimalzahl(hinten);
         if (!n || *n == 0) return std::nullopt;
@@ -58,7 +58,7 @@ std::optional<Bereich> bereich_aus_range(std::string_view wert, std::uint64_t G)
         if (!a || *a > G - 1) return std::nullopt;
         erstes = *a;
         if (hinten.empty()) {
-            kappe = OFFEN_HOECHSTENS;
+            kappe = kappen.offen;
         } else {
             const auto b = dezimalzahl(hinten);
             if (!b || *b < erstes) return std::nullopt;

@@ -90,7 +90,10 @@ int run(int argc, char** argv) {
     registrierung.befehle = [befehle](std::string_view nachricht, std::function<void(std::string)> antworte) {
         start::bearbeite_nachricht(nachricht, *befehle, std::move(antworte));
     };
-    registrierung.schema_rv = lesedienst::bediene;
+    // The rv scheme's reader pulls a body without back-pressure: its answers stay capped.
+    registrierung.schema_rv = [](const http::Anfrage& anfrage) {
+        return lesedienst::bediene(anfrage, lesedienst::Lieferung::Ganz);
+    };
     registrierung.einrichtung = [](shell::Fenster& fenster) { start::starte_titelthread(fenster); };
     registrierung.uebergabe = start::bei_uebergabe;
 

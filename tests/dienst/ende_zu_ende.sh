@@ -117,7 +117,9 @@ bereich() {  # bereich NAME RANGE STATUS CONTENT-RANGE LÄNGE [ERSTES-BYTE]
             echo "ok     $1 Bytes" || { echo "FEHLER $1 Bytes"; fehler=$((fehler + 1)); }
     fi
 }
-bereich "bytes=0-" "bytes=0-" 206 "bytes 0-4194303/10485760" 4194304 0
+# Answers are streamed: an open range goes to the end, however long.
+bereich "bytes=0-" "bytes=0-" 206 "bytes 0-10485759/10485760" 10485760 0
+bereich "bytes=4000000-" "bytes=4000000-" 206 "bytes 4000000-10485759/10485760" 6485760 4000000
 bereich "bytes=100-199" "bytes=100-199" 206 "bytes 100-199/10485760" 100 100
 bereich "Suffix" "bytes=-500" 206 "bytes 10485260-10485759/10485760" 500 10485260
 bereich "Plus-Zeichen" "bytes=+10-+19" 206 "bytes 10-19/10485760" 10 10
@@ -132,9 +134,9 @@ if [ -n "$PACKEN" ]; then
     status=$(curl -s -D kopf.txt -o teil.bin -w '%{http_code}' -H "Range: bytes=5368709000-" "${BASIS}rv/e/video%2Fgross.mp4")
     pruefe "Bereich hinter 4 GiB" "206 bytes 5368709000-5368709119/5368709120 120" \
         "$status $(kopfwert kopf.txt Content-Range) $(stat -c %s teil.bin)"
-    status=$(curl -s -o antwort.json -w '%{http_code}' "${BASIS}rv/e/video%2Fgross.mp4")
-    pruefe "großer Eintrag ohne Range" 400 "$status"
-    pruefe "großer Eintrag Text" '{"fehler":"Großer Eintrag: bitte Byte-Bereich anfragen"}' "$(cat antwort.json)"
+    # The whole 5 GiB entry is answered; curl leaves after the head.
+    status=$(curl -s -D kopf.txt -o /dev/null --max-filesize 1000000 -w '%{http_code}' "${BASIS}rv/e/video%2Fgross.mp4")
+    pruefe "großer Eintrag ohne Range" "200 5368709120" "$status $(kopfwert kopf.txt Content-Length)"
 fi
 
 # HEAD reads nothing and sends no body, OPTIONS answers at once.

@@ -11,6 +11,8 @@
 #include <chrono>
 #include <future>
 #include <mutex>
+#include <span>
+#include <thread>
 
 #include "dienst/aufruf.hpp"
 #include "dienst/http_anfrage.hpp"
@@ -288,6 +290,107 @@ TEST_F(Laufend, KaputteAnfragenWerdenAbgewiesen) {
     const auto mit_koerper = frage(server->port(),
         "POST /rv/index HTTP/1.1\r\nHost: " + host + "\r\nContent-Length: 4\r\n\r\nabcd");
     EXPECT_EQ(mit_koerper.status, 206);
+}
+
+// A streamed body: pieces of a stand-in source, counted as they are read.
+struct Quelle {
+    std::atomic<int> gelesen{0};
+    std::uint64_t fehler_ab = UINT64_MAX;  // the piece that holds this byte fails
+    static char byte_an(std::uint64_t i) { return static_cast<char>((i * 7 + i / 251) % 256); }
+    http::Koerperstrom strom(std::uint64_t laenge, std::size_t stueck) {
+        return {laenge, stueck, [this](std::uint64_t ab, std::span<std::byte> ziel) -> std::expected<void, std::string> {
+                    ++gelesen;
+                    if (fehler_ab >= ab && fehler_ab < ab + ziel.size()) return std::unexpected("Lesefehler: Test");
+                    for (std::size_t i = 0; i < ziel.size(); ++i) ziel[i] = static_cast<std::byte>(byte_an(ab + i));
+                    return {};
+                }};
+    }
+};
+
+std::unique_ptr<dienst::Server> strom_server(Quelle& quelle, std::uint64_t laenge, std::size_t stueck) {
+    dienst::Einstellungen e;
+    e.endpunkt = [&quelle, laenge, stueck](const Anfrage&) {
+        Antwort a;
+        a.strom = quelle.strom(laenge, stueck);
+        return a;
+    };
+    auto server = dienst::Server::starte(std::move(e));
+    EXPECT_TRUE(server.has_value());
+    return std::move(*server);
+}
+
+TEST(Strom, KommtGanzUndInReihenfolgeAn) {
+    Quelle quelle;
+    const std::uint64_t laenge = 5 * 65536 + 123;
+    auto server = strom_server(quelle, laenge, 65536);
+    const int fd = verbinde(server->port());
+    ASSERT_GE(fd, 0);
+    const std::string host = "127.0.0.1:" + std::to_string(server->port());
+    sende(fd, get("/rv/e/a", host) + get("/rv/e/b", host));
+    std::string rest;
+    for (int i = 0; i < 2; ++i) {  // the connection stays usable after a stream
+        const auto a = lies_antwort(fd, rest);
+        EXPECT_EQ(a.status, 200);
+        EXPECT_EQ(a.wert("Content-Length"), std::to_string(laenge));
+        ASSERT_EQ(a.koerper.size(), laenge);
+        for (std::uint64_t j = 0; j < laenge; ++j)
+            if (a.koerper[j] != Quelle::byte_an(j)) FAIL() << "Byte " << j;
+    }
+    EXPECT_EQ(quelle.gelesen.load(), 12);
+    // HEAD names the length and reads nothing.
+    sende(fd, "HEAD /rv/e/c HTTP/1.1\r\nHost: " + host + "\r\n\r\n");
+    EXPECT_EQ(lies_antwort(fd, rest, true).wert("Content-Length"), std::to_string(laenge));
+    EXPECT_EQ(quelle.gelesen.load(), 12);
+    ::close(fd);
+}
+
+TEST(Strom, LesefehlerBeendetNurDieseVerbindung) {
+    Quelle quelle;
+    quelle.fehler_ab = 3 * 65536 + 5;
+    auto server = strom_server(quelle, 10 * 65536, 65536);
+    const std::string host = "127.0.0.1:" + std::to_string(server->port());
+    const int fd = verbinde(server->port());
+    ASSERT_GE(fd, 0);
+    sende(fd, get("/rv/e/a", host));
+    std::string rest;
+    const auto a = lies_antwort(fd, rest);
+    EXPECT_EQ(a.status, 200);
+    EXPECT_EQ(a.wert("Content-Length"), std::to_string(10 * 65536));
+    EXPECT_EQ(a.koerper.size(), 3u * 65536) << "die Stücke vor dem Fehler, dann das Ende der Verbindung";
+    char byte;
+    EXPECT_EQ(::recv(fd, &byte, 1, 0), 0);
+    ::close(fd);
+    quelle.fehler_ab = UINT64_MAX;
+    EXPECT_EQ(frage(server->port(), get("/rv/e/b", host)).koerper.size(), 10u * 65536);
+}
+
+// A reader that does not read holds up the reading: only what the socket buffers take is read
+// ahead, not the body.
+TEST(Strom, LangsamerLeserBremstDasLesen) {
+    Quelle quelle;
+    const std::size_t stueck = 256 * 1024;
+    auto server = strom_server(quelle, std::uint64_t{1} << 30, stueck);
+    const int fd = verbinde(server->port());
+    ASSERT_GE(fd, 0);
+    sende(fd, get("/rv/e/gross", "127.0.0.1:" + std::to_string(server->port())));
+    int vorher = -1;
+    for (int i = 0; i < 100 && quelle.gelesen.load() != vorher; ++i) {  // until it stalls
+        vorher = quelle.gelesen.load();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    const std::uint64_t vorgelesen = static_cast<std::uint64_t>(quelle.gelesen.load()) * stueck;
+    EXPECT_GT(vorgelesen, 0u);
+    EXPECT_LT(vorgelesen, 64u << 20) << "liest ohne Rücksicht auf den Leser";
+    // Reading on lets it go on.
+    char puffer[65536];
+    std::uint64_t empfangen = 0;
+    while (empfangen < vorgelesen + 8 * stueck) {
+        const ssize_t n = ::recv(fd, puffer, sizeof puffer, 0);
+        ASSERT_GT(n, 0);
+        empfangen += static_cast<std::uint64_t>(n);
+    }
+    EXPECT_GT(static_cast<std::uint64_t>(quelle.gelesen.load()) * stueck, vorgelesen);
+    ::close(fd);
 }
 
 TEST(Server, JedeVerbindungHatIhrenEigenenThread) {

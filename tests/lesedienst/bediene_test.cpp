@@ -1,6 +1,9 @@
 // The reading endpoint against a real project file: addresses, the index, the range rules
-// with their caps, the headers of every answer, and what a failed open or read answers.
+// with their caps (held answers) and without (streamed answers), the headers of every answer,
+// and what a failed open or read answers.
 #include <gtest/gtest.h>
+
+#include <expected>
 
 #include <nlohmann/json.hpp>
 #include <fcntl.h>
@@ -27,6 +30,8 @@ std::string muster(std::size_t n, int saat) {
 
 const std::string KLEIN = muster(300, 1);
 const std::string VIDEO_ANFANG = muster(4096, 2);
+// More than three pieces of a stream, the last one short.
+const std::string STUECKE = muster(3 * lesedienst::STROM_STUECK + 17, 3);
 
 Container projekt() {
     Container c;
@@ -41,6 +46,7 @@ Container projekt() {
         {.name = "bericht.pdf", .daten = "%PDF-1.4\n"},
         {.name = "fotos/Bild.JPG", .daten = "jpegdaten"},
         {.name = "a+b ä.txt", .daten = "plus"},
+        {.name = "stuecke.bin", .daten = STUECKE},
     };
     return c;
 }
@@ -50,10 +56,33 @@ std::string kopf(const Antwort& a, std::string_view name) {
     return w ? *w : "<fehlt>";
 }
 
-Antwort frage(std::string pfad, std::optional<std::string> range = std::nullopt, std::string methode = "GET") {
+using lesedienst::Lieferung;
+
+Antwort frage(std::string pfad, std::optional<std::string> range = std::nullopt, std::string methode = "GET",
+              Lieferung lieferung = Lieferung::Ganz) {
     Anfrage a{std::move(methode), std::move(pfad), {}};
     if (range) a.kopfzeilen.emplace("Range", *range);
-    return lesedienst::bediene(a);
+    return lesedienst::bediene(a, lieferung);
+}
+
+Antwort strom(std::string pfad, std::optional<std::string> range = std::nullopt, std::string methode = "GET") {
+    return frage(std::move(pfad), std::move(range), std::move(methode), Lieferung::Strom);
+}
+
+// The body as a client receives it: held, or pulled from the stream piece by piece as the
+// server does. A failed piece ends it with the error text.
+std::expected<std::string, std::string> empfange(const Antwort& a) {
+    if (!a.strom) return a.koerper;
+    EXPECT_TRUE(a.koerper.empty());
+    std::string aus;
+    std::vector<std::byte> stueck(a.strom->stueck);
+    for (std::uint64_t ab = 0; ab < a.strom->laenge;) {
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(stueck.size(), a.strom->laenge - ab));
+        if (auto r = a.strom->lies(ab, {stueck.data(), n}); !r) return std::unexpected(r.error());
+        aus.append(reinterpret_cast<const char*>(stueck.data()), n);
+        ab += n;
+    }
+    return aus;
 }
 
 void pruefe_grundkoepfe(const Antwort& a) {
@@ -74,76 +103,134 @@ protected:
     std::string pfad;
 };
 
+// Held answers are capped; streamed answers are not. The cases where the two differ name the
+// streamed result apart; every other rule is the same for both.
 TEST_F(Bediene, BereicheNachTabelle) {
-    struct Fall {
-        std::string methode;
-        std::string pfad;
-        std::optional<std::string> range;
+    struct Ergebnis {
         int status;
         std::string content_range;  // "<fehlt>" when there must be none
         std::uint64_t laenge;       // Content-Length and, for GET, the body's length
     };
+    struct Fall {
+        std::string methode;
+        std::string pfad;
+        std::optional<std::string> range;
+        Ergebnis gekappt;
+        std::optional<Ergebnis> gestreamt;  // when it differs
+    };
     const std::string fehlt = "<fehlt>";
     const std::vector<Fall> faelle = {
-        {"GET", "/e/klein.bin", std::nullopt, 200, fehlt, 300},
-        {"GET", "/e/video%2Fhaltung.mp4", "bytes=0-", 206, "bytes 0-4194303/10485760", 4194304},
-        {"GET", "/e/gross.bin", "bytes=0-99999999", 206, "bytes 0-33554431/100000000", 33554432},
-        {"GET", "/e/gross.bin", "bytes=-40000000", 206, "bytes 60000000-93554431/100000000", 33554432},
-        {"GET", "/e/gross.bin", "bytes=99999990-", 206, "bytes 99999990-99999999/100000000", 10},
-        {"GET", "/e/klein.bin", "bytes=-500", 206, "bytes 0-299/300", 300},
-        {"GET", "/e/klein.bin", "bytes=-100", 206, "bytes 200-299/300", 100},
-        {"GET", "/e/klein.bin", "bytes=0-9,20-29", 206, "bytes 0-9/300", 10},
-        {"GET", "/e/klein.bin", "bytes=+10-+19", 206, "bytes 10-19/300", 10},
-        {"GET", "/e/klein.bin", "  bytes= 10 - 19 ", 206, "bytes 10-19/300", 10},
-        {"GET", "/e/klein.bin", "bytes=299-", 206, "bytes 299-299/300", 1},
-        {"GET", "/e/klein.bin", "bytes=10-99999999999", 206, "bytes 10-299/300", 290},
-        {"GET", "/e/klein.bin", "bytes=-0", 416, "bytes */300", 0},
-        {"GET", "/e/klein.bin", "bytes=5-2", 416, "bytes */300", 0},
-        {"GET", "/e/klein.bin", "bytes=abc", 416, "bytes */300", 0},
-        {"GET", "/e/klein.bin", "items=0-1", 416, "bytes */300", 0},
-        {"GET", "/e/klein.bin", "Bytes=0-1", 416, "bytes */300", 0},
-        {"GET", "/e/klein.bin", "bytes=300-", 416, "bytes */300", 0},
-        {"GET", "/e/klein.bin", "bytes=5", 416, "bytes */300", 0},
-        {"GET", "/e/klein.bin", "bytes=-", 416, "bytes */300", 0},
-        {"GET", "/e/klein.bin", "bytes=--5", 416, "bytes */300", 0},
-        {"GET", "/e/klein.bin", "bytes=-+", 416, "bytes */300", 0},
-        {"GET", "/e/klein.bin", "bytes=0-18446744073709551616", 416, "bytes */300", 0},
-        {"GET", "/e/klein.bin", "bytes=18446744073709551615-", 416, "bytes */300", 0},
-        {"GET", "/e/leer.bin", "bytes=0-0", 416, "bytes */0", 0},
-        {"GET", "/e/leer.bin", "bytes=-5", 416, "bytes */0", 0},
-        {"GET", "/e/leer.bin", "bytes=0-", 416, "bytes */0", 0},
-        {"GET", "/e/leer.bin", std::nullopt, 200, fehlt, 0},
-        {"GET", "/e/genau64.bin", std::nullopt, 200, fehlt, 67108864},
-        {"HEAD", "/e/video/haltung.mp4", "bytes=0-", 206, "bytes 0-4194303/10485760", 4194304},
-        {"HEAD", "/e/genau64.bin", std::nullopt, 200, fehlt, 67108864},
-        {"POST", "/e/klein.bin", "bytes=1-2", 206, "bytes 1-2/300", 2},
+        {"GET", "/e/klein.bin", std::nullopt, {200, fehlt, 300}},
+        {"GET", "/e/video%2Fhaltung.mp4", "bytes=0-", {206, "bytes 0-4194303/10485760", 4194304},
+         Ergebnis{206, "bytes 0-10485759/10485760", 10485760}},
+        {"GET", "/e/gross.bin", "bytes=0-99999999", {206, "bytes 0-33554431/100000000", 33554432},
+         Ergebnis{206, "bytes 0-99999999/100000000", 100000000}},
+        {"GET", "/e/gross.bin", "bytes=-40000000", {206, "bytes 60000000-93554431/100000000", 33554432},
+         Ergebnis{206, "bytes 60000000-99999999/100000000", 40000000}},
+        {"GET", "/e/gross.bin", "bytes=99999990-", {206, "bytes 99999990-99999999/100000000", 10}},
+        {"GET", "/e/gross.bin", "bytes=5-5", {206, "bytes 5-5/100000000", 1}},
+        {"GET", "/e/klein.bin", "bytes=-500", {206, "bytes 0-299/300", 300}},
+        {"GET", "/e/klein.bin", "bytes=-100", {206, "bytes 200-299/300", 100}},
+        {"GET", "/e/klein.bin", "bytes=0-9,20-29", {206, "bytes 0-9/300", 10}},
+        {"GET", "/e/klein.bin", "bytes=+10-+19", {206, "bytes 10-19/300", 10}},
+        {"GET", "/e/klein.bin", "  bytes= 10 - 19 ", {206, "bytes 10-19/300", 10}},
+        {"GET", "/e/klein.bin", "bytes=299-", {206, "bytes 299-299/300", 1}},
+        {"GET", "/e/klein.bin", "bytes=10-99999999999", {206, "bytes 10-299/300", 290}},
+        {"GET", "/e/klein.bin", "bytes=-0", {416, "bytes */300", 0}},
+        {"GET", "/e/klein.bin", "bytes=5-2", {416, "bytes */300", 0}},
+        {"GET", "/e/klein.bin", "bytes=abc", {416, "bytes */300", 0}},
+        {"GET", "/e/klein.bin", "items=0-1", {416, "bytes */300", 0}},
+        {"GET", "/e/klein.bin", "Bytes=0-1", {416, "bytes */300", 0}},
+        {"GET", "/e/klein.bin", "bytes=300-", {416, "bytes */300", 0}},
+        {"GET", "/e/klein.bin", "bytes=5", {416, "bytes */300", 0}},
+        {"GET", "/e/klein.bin", "bytes=-", {416, "bytes */300", 0}},
+        {"GET", "/e/klein.bin", "bytes=--5", {416, "bytes */300", 0}},
+        {"GET", "/e/klein.bin", "bytes=-+", {416, "bytes */300", 0}},
+        {"GET", "/e/klein.bin", "bytes=0-18446744073709551616", {416, "bytes */300", 0}},
+        {"GET", "/e/klein.bin", "bytes=18446744073709551615-", {416, "bytes */300", 0}},
+        {"GET", "/e/leer.bin", "bytes=0-0", {416, "bytes */0", 0}},
+        {"GET", "/e/leer.bin", "bytes=-5", {416, "bytes */0", 0}},
+        {"GET", "/e/leer.bin", "bytes=0-", {416, "bytes */0", 0}},
+        {"GET", "/e/leer.bin", std::nullopt, {200, fehlt, 0}},
+        {"GET", "/e/genau64.bin", std::nullopt, {200, fehlt, 67108864}},
+        {"HEAD", "/e/video/haltung.mp4", "bytes=0-", {206, "bytes 0-4194303/10485760", 4194304},
+         Ergebnis{206, "bytes 0-10485759/10485760", 10485760}},
+        {"HEAD", "/e/genau64.bin", std::nullopt, {200, fehlt, 67108864}},
+        {"POST", "/e/klein.bin", "bytes=1-2", {206, "bytes 1-2/300", 2}},
         // a Range value that is not text counts as absent: the whole entry
-        {"GET", "/e/klein.bin", std::string("bytes=0-1\xff"), 200, fehlt, 300},
+        {"GET", "/e/klein.bin", std::string("bytes=0-1\xff"), {200, fehlt, 300}},
     };
     for (const auto& f : faelle) {
-        SCOPED_TRACE(f.methode + " " + f.pfad + " Range: " + f.range.value_or("(keiner)"));
-        const Antwort a = frage(f.pfad, f.range, f.methode);
-        pruefe_grundkoepfe(a);
-        EXPECT_EQ(a.status, f.status);
-        EXPECT_EQ(kopf(a, "Content-Range"), f.content_range);
-        if (f.status == 416) {
-            EXPECT_EQ(kopf(a, "Content-Length"), fehlt);
-            EXPECT_TRUE(a.koerper.empty());
-            continue;
+        for (const Lieferung lieferung : {Lieferung::Ganz, Lieferung::Strom}) {
+            const bool gestreamt = lieferung == Lieferung::Strom;
+            SCOPED_TRACE(f.methode + " " + f.pfad + " Range: " + f.range.value_or("(keiner)") +
+                         (gestreamt ? " gestreamt" : " gekappt"));
+            const Ergebnis& soll = gestreamt && f.gestreamt ? *f.gestreamt : f.gekappt;
+            const Antwort a = frage(f.pfad, f.range, f.methode, lieferung);
+            pruefe_grundkoepfe(a);
+            EXPECT_EQ(a.status, soll.status);
+            EXPECT_EQ(kopf(a, "Content-Range"), soll.content_range);
+            if (soll.status == 416) {
+                EXPECT_EQ(kopf(a, "Content-Length"), fehlt);
+                EXPECT_TRUE(a.koerper.empty());
+                EXPECT_FALSE(a.strom);
+                continue;
+            }
+            EXPECT_EQ(kopf(a, "Accept-Ranges"), "bytes");
+            EXPECT_EQ(kopf(a, "Content-Length"), std::to_string(soll.laenge));
+            const bool mit_daten = f.methode != "HEAD" && soll.laenge > 0;
+            // Only streamed answers stream, and only when there is something to send.
+            EXPECT_EQ(a.strom.has_value(), gestreamt && mit_daten);
+            EXPECT_EQ(a.strom ? a.strom->laenge : a.koerper.size(), mit_daten ? soll.laenge : 0);
         }
-        EXPECT_EQ(kopf(a, "Accept-Ranges"), "bytes");
-        EXPECT_EQ(kopf(a, "Content-Length"), std::to_string(f.laenge));
-        EXPECT_EQ(a.koerper.size(), f.methode == "HEAD" ? 0 : f.laenge);
     }
 }
 
 TEST_F(Bediene, LiefertDieRichtigenBytes) {
-    EXPECT_EQ(frage("/e/klein.bin").koerper, KLEIN);
-    EXPECT_EQ(frage("/e/klein.bin", "bytes=-100").koerper, KLEIN.substr(200));
-    EXPECT_EQ(frage("/e/klein.bin", "bytes=17-41").koerper, KLEIN.substr(17, 25));
-    const Antwort video = frage("/e/video%2Fhaltung.mp4", "bytes=4000-4199");
-    EXPECT_EQ(video.koerper, VIDEO_ANFANG.substr(4000) + std::string(104, '\0'));
-    EXPECT_EQ(frage("/e/a+b%20%C3%A4.txt").koerper, "plus");
+    const std::size_t S = lesedienst::STROM_STUECK;
+    struct Fall {
+        std::string pfad;
+        std::optional<std::string> range;
+        std::string soll;
+    };
+    const std::vector<Fall> faelle = {
+        {"/e/klein.bin", std::nullopt, KLEIN},
+        {"/e/klein.bin", "bytes=-100", KLEIN.substr(200)},
+        {"/e/klein.bin", "bytes=17-41", KLEIN.substr(17, 25)},
+        {"/e/video%2Fhaltung.mp4", "bytes=4000-4199", VIDEO_ANFANG.substr(4000) + std::string(104, '\0')},
+        {"/e/a+b%20%C3%A4.txt", std::nullopt, "plus"},
+        // across the pieces of a stream: whole, from inside a piece to the end, a piece's edges
+        {"/e/stuecke.bin", std::nullopt, STUECKE},
+        {"/e/stuecke.bin", "bytes=100-", STUECKE.substr(100)},
+        {"/e/stuecke.bin", "bytes=" + std::to_string(S - 1) + "-" + std::to_string(2 * S), STUECKE.substr(S - 1, S + 2)},
+        {"/e/stuecke.bin", "bytes=-18", STUECKE.substr(3 * S - 1)},
+    };
+    for (const auto& f : faelle) {
+        for (const Lieferung lieferung : {Lieferung::Ganz, Lieferung::Strom}) {
+            SCOPED_TRACE(f.pfad + " " + f.range.value_or("") + (lieferung == Lieferung::Strom ? " gestreamt" : ""));
+            const auto koerper = empfange(frage(f.pfad, f.range, "GET", lieferung));
+            ASSERT_TRUE(koerper.has_value()) << koerper.error();
+            EXPECT_TRUE(*koerper == f.soll) << "Länge " << koerper->size() << " statt " << f.soll.size();
+        }
+    }
+}
+
+// A stream holds its project: a hand-over while the body is sent does not pull the file from
+// under it, and the bytes stay those of the project the answer began with.
+TEST_F(Bediene, StromUeberlebtDieUebergabe) {
+    const Antwort a = strom("/e/stuecke.bin");
+    ASSERT_TRUE(a.strom);
+    Container anderer;
+    anderer.eintraege = {{.name = "stuecke.bin", .daten = muster(STUECKE.size(), 9)}};
+    const std::string zweiter = ordner.pfad("zweiter.rv3d");
+    testcontainer::schreibe(testcontainer::baue(anderer), zweiter);
+    lesedienst::vergiss_offen();
+    lesedienst::waehle_datei(zweiter);
+    ASSERT_EQ(frage("/index").status, 200);
+    ASSERT_EQ(::unlink(pfad.c_str()), 0);
+    const auto koerper = empfange(a);
+    ASSERT_TRUE(koerper.has_value()) << koerper.error();
+    EXPECT_TRUE(*koerper == STUECKE);
 }
 
 TEST_F(Bediene, GrosserEintragOhneRangeUndInhaltstypen) {
@@ -152,6 +239,12 @@ TEST_F(Bediene, GrosserEintragOhneRangeUndInhaltstypen) {
     EXPECT_EQ(gross.koerper, R"({"fehler":"Großer Eintrag: bitte Byte-Bereich anfragen"})");
     EXPECT_EQ(kopf(gross, "Content-Type"), "application/json");
     pruefe_grundkoepfe(gross);
+    // Streamed, the whole entry is no burden: it is answered like any other.
+    const Antwort ganz = strom("/e/ueber64.bin");
+    EXPECT_EQ(ganz.status, 200);
+    EXPECT_EQ(kopf(ganz, "Content-Length"), "67108865");
+    ASSERT_TRUE(ganz.strom);
+    EXPECT_EQ(ganz.strom->laenge, 67108865u);
 
     EXPECT_EQ(kopf(frage("/e/bericht.pdf"), "Content-Type"), "application/octet-stream");
     EXPECT_EQ(kopf(frage("/e/fotos/Bild.JPG"), "Content-Type"), "image/jpeg");
@@ -234,6 +327,12 @@ TEST_F(Bediene, LesefehlerNachDemOeffnen) {
     EXPECT_EQ(hinten.status, 500);
     EXPECT_EQ(hinten.koerper, R"x({"fehler":"Datei ist abgeschnitten (Download unvollständig?)"})x");
     pruefe_grundkoepfe(hinten);
+    // A stream learns it only while it is sent: its status is out, the piece fails.
+    const Antwort gestreamt = strom("/e/ueber64.bin", "bytes=-10");
+    EXPECT_EQ(gestreamt.status, 206);
+    const auto empfangen = empfange(gestreamt);
+    ASSERT_FALSE(empfangen.has_value());
+    EXPECT_EQ(empfangen.error(), "Datei ist abgeschnitten (Download unvollständig?)");
 
     EXPECT_EQ(frage("/e/video%2Fhaltung.mp4", "bytes=0-4095").koerper, VIDEO_ANFANG);
 }

@@ -102,7 +102,7 @@ TEST_F(Packen, OhneManifest) {
     const auto p = packe("--ohne manifest.json");
     ASSERT_TRUE(p) << p.error();
     lesedienst::waehle_datei(ordner.pfad("p.rv3d"));
-    const auto a = lesedienst::bediene({"GET", "/e/manifest.json", {}});
+    const auto a = lesedienst::bediene({"GET", "/e/manifest.json", {}}, lesedienst::Lieferung::Ganz);
     EXPECT_EQ(a.status, 404);
     EXPECT_EQ(a.koerper, R"({"fehler":"Fehlt in Projektdatei: manifest.json"})");
 }
@@ -115,7 +115,7 @@ TEST_F(Packen, SparseUeberFuenfGiB) {
     EXPECT_EQ(inhalt(*p, "video/a.mp4"), VIDEO);
 
     lesedienst::waehle_datei(ordner.pfad("p.rv3d"));
-    const auto a = lesedienst::bediene({"GET", "/e/video%2Fgross.mp4", {{"Range", "bytes=-16"}}});
+    const auto a = lesedienst::bediene({"GET", "/e/video%2Fgross.mp4", {{"Range", "bytes=-16"}}}, lesedienst::Lieferung::Ganz);
     EXPECT_EQ(a.status, 206);
     EXPECT_EQ(*http::kopfwert(a.kopfzeilen, "Content-Range"), "bytes 5368709104-5368709119/5368709120");
     EXPECT_EQ(a.koerper, std::string(16, '\0'));

@@ -90,7 +90,9 @@ function starteRelais() {
   const r = {
     ziel: null, // address of a rovena-dienst
     // 'weiter' | 'kaputt' (500, no JSON) | 'leer' (206 without bytes) | 'weg' (connection dropped)
+    // | 'kappen' (a 206 shortened to `kappe` bytes, as the rv scheme's capped answers are)
     modus: 'weiter',
+    kappe: 33554432,
     bereiche: [],
     anfragen: [],
   };
@@ -105,6 +107,19 @@ function starteRelais() {
     }
     const headers = req.headers.range ? { Range: req.headers.range } : {};
     const innen = http.request(new URL(req.url, r.ziel), { method: req.method, headers }, (antwort) => {
+      const teil = /^bytes (\d+)-(\d+)\/(\d+)$/.exec(antwort.headers['content-range'] || '');
+      if (endpunkt && r.modus === 'kappen' && antwort.statusCode === 206 && teil && teil[2] - teil[1] + 1 > r.kappe) {
+        const letztes = Number(teil[1]) + r.kappe - 1;
+        res.writeHead(206, { ...antwort.headers, 'content-range': `bytes ${teil[1]}-${letztes}/${teil[3]}`,
+          'content-length': String(r.kappe) });
+        let rest = r.kappe;
+        antwort.on('data', (stueck) => {
+          if (rest > 0) res.write(stueck.subarray(0, Math.min(rest, stueck.length)));
+          rest -= stueck.length;
+          if (rest <= 0) { res.end(); antwort.destroy(); }
+        });
+        return;
+      }
       res.writeHead(antwort.statusCode, antwort.headers);
       antwort.pipe(res);
     });

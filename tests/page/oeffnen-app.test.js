@@ -208,12 +208,13 @@ test('range reads answered short are completed; an empty answer fails', async ()
   const page = await h.neueSeite(browser, r.adresse, { basis: r.basis });
   await h.warteAufZeile(page, /\] 3D: /, 0);
   r.bereiche.length = 0;
+  r.modus = 'kappen';
   const ergebnis = await page.evaluate(async () => {
     const buf = await window.__rv.state().RV.range('gross.bin', 1000, 34 * 1048576 + 123);
     return { laenge: buf.byteLength, sha: await window.__rv.kern.pruefung.sha256hex(buf) };
   });
   assert.deepEqual(ergebnis, { laenge: gross.length - 1000, sha: h.sha256(gross.subarray(1000)) });
-  // the endpoint gives at most 32 MiB per answer; the rest is asked for afterwards (the
+  // the rv scheme gives at most 32 MiB per answer; the rest is asked for afterwards (the
   // selected line's video element reads its own ranges meanwhile: not counted here)
   assert.deepEqual(r.bereiche.filter((b) => b.startsWith('/rv/e/gross.bin ')), [
     '/rv/e/gross.bin bytes=1000-35651706',

@@ -285,20 +285,21 @@ TEST(PortalWahl, FehlschlagBleibtBisZumNeuenLink) {
     lesedienst::setze_argumente({"--x", link});
     const http::Anfrage index{"GET", "/index", {}};
     for (int i = 0; i < 2; ++i) {
-        const auto a = lesedienst::bediene(index);
+        const auto a = lesedienst::bediene(index, lesedienst::Lieferung::Ganz);
         EXPECT_EQ(a.status, 500);
         EXPECT_NE(a.koerper.find("abgelaufen"), std::string::npos) << a.koerper;
     }
     EXPECT_EQ(peer.anfragen().size(), 1u);
     abgelaufen = false;
-    EXPECT_EQ(lesedienst::bediene(index).status, 500) << "remembered until the link is followed again";
+    EXPECT_EQ(lesedienst::bediene(index, lesedienst::Lieferung::Ganz).status, 500) << "remembered until the link is followed again";
 
     lesedienst::vergiss_offen();
     lesedienst::waehle_link(link);
-    const auto a = lesedienst::bediene(index);
+    const auto a = lesedienst::bediene(index, lesedienst::Lieferung::Ganz);
     ASSERT_EQ(a.status, 200) << a.koerper;
     EXPECT_NE(a.koerper.find(R"("name":"Haus 12.rv3d")"), std::string::npos) << a.koerper;
-    const auto teil = lesedienst::bediene(http::Anfrage{"GET", "/e/daten.bin", {{"Range", "bytes=10-19"}}});
+    const auto teil = lesedienst::bediene(http::Anfrage{"GET", "/e/daten.bin", {{"Range", "bytes=10-19"}}},
+                                         lesedienst::Lieferung::Ganz);
     ASSERT_EQ(teil.status, 206) << teil.koerper;
     const auto& e = lesedienst::wahl()->ergebnis->eintraege.at("daten.bin");
     EXPECT_EQ(teil.koerper, datei.substr(*e.bekannter_offset() + 10, 10));

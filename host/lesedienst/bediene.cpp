@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <span>
+#include <variant>
 
 #include <nlohmann/json.hpp>
 
@@ -55,7 +56,8 @@ std::expected<void, std::string> lies_in_koerper(const Projekt& projekt, std::ui
 // The bytes of the entry from `anfang` on, read by the sender; the stream holds the project,
 // so a hand-over while it is sent does not close the file under it.
 http::Koerperstrom strom_von(std::shared_ptr<const Projekt> projekt, std::uint64_t anfang, std::uint64_t laenge) {
-    return {laenge, STROM_STUECK, [projekt = std::move(projekt), anfang](std::uint64_t ab, std::span<std::byte> ziel) {
+    const std::size_t stueck = std::holds_alternative<Portal>(projekt->quelle) ? STROM_STUECK_PORTAL : STROM_STUECK;
+    return {laenge, stueck, [projekt = std::move(projekt), anfang](std::uint64_t ab, std::span<std::byte> ziel) {
                 return lies_bereich_in(projekt->quelle, anfang + ab, ziel);
             }};
 }
@@ -126,13 +128,19 @@ Antwort fehlerantwort(int status, std::string_view text) {
 static Antwort bediene_sicher(const Anfrage& anfrage, Lieferung lieferung) {
     if (anfrage.methode == "OPTIONS") return grundantwort(204);
 
-    const auto offen = wahl();
+    auto offen = wahl();
     if (!offen) return grundantwort(204);
-    if (!offen->ergebnis) return fehlerantwort(500, offen->ergebnis.error());
+    const std::string_view pfad = nur_pfad(anfrage.pfad);
+    if (!offen->ergebnis) {
+        // The page keeps showing the project it had when another one fails to open: its
+        // entries are read from it until another project opens. The index reports the failure.
+        auto vorher = pfad.starts_with("/e/") ? gezeigt() : nullptr;
+        if (!vorher) return fehlerantwort(500, offen->ergebnis.error());
+        offen = std::move(vorher);
+    }
     // Shares the reference count of `offen`: the project lives as long as the answer needs it.
     const std::shared_ptr<const Projekt> projekt(offen, &*offen->ergebnis);
 
-    const std::string_view pfad = nur_pfad(anfrage.pfad);
     if (pfad == "/index") return index_antwort(*offen, *projekt);
     if (pfad.starts_with("/e/")) {
         const std::string name = entschluessle_name(pfad.substr(3));

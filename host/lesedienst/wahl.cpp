@@ -1,5 +1,7 @@
 #include "lesedienst/wahl.hpp"
 
+#include <utility>
+
 #include "format/utf8.hpp"
 #include "lesedienst/oeffne.hpp"
 
@@ -12,6 +14,9 @@ namespace {
 
 std::mutex argumente_sperre;
 std::vector<std::string> ARGUMENTE;
+
+std::mutex beobachter_sperre;
+std::function<void(const std::shared_ptr<const Offen>&)> BEOBACHTER;
 
 // Without a selection the command line decides, afresh on every call: the first argument that
 // is not an option. A text beginning with "rovena:" is a portal link.
@@ -31,6 +36,24 @@ std::string kennung_von(const Wahl& w) {
     return w.art == Wahl::Art::Link ? w.wert : rvformat::als_text(w.wert);
 }
 
+std::optional<Wahl> aktuelle_wahl() {
+    std::optional<Wahl> auswahl;
+    {
+        std::lock_guard lock(GEWAEHLT.sperre);
+        auswahl = GEWAEHLT.wahl;
+    }
+    return auswahl ? auswahl : wahl_aus_argumenten();
+}
+
+void melde_oeffnung(const std::shared_ptr<const Offen>& offen) {
+    std::function<void(const std::shared_ptr<const Offen>&)> beobachter;
+    {
+        std::lock_guard lock(beobachter_sperre);
+        beobachter = BEOBACHTER;
+    }
+    if (beobachter) beobachter(offen);
+}
+
 }  // namespace
 
 void setze_argumente(std::vector<std::string> argumente) {
@@ -39,21 +62,39 @@ void setze_argumente(std::vector<std::string> argumente) {
 }
 
 std::shared_ptr<const Offen> wahl() {
-    std::optional<Wahl> auswahl;
-    {
-        std::lock_guard lock(GEWAEHLT.sperre);
-        auswahl = GEWAEHLT.wahl;
-    }
-    if (!auswahl) auswahl = wahl_aus_argumenten();
+    const std::optional<Wahl> auswahl = aktuelle_wahl();
     if (!auswahl) return nullptr;
 
     std::string kennung = kennung_von(*auswahl);
-    std::lock_guard lock(GEOEFFNET.sperre);
-    if (GEOEFFNET.offen && GEOEFFNET.offen->kennung == kennung) return GEOEFFNET.offen;
+    std::shared_ptr<const Offen> neu;
+    std::shared_ptr<const Offen> ersetzt;  // released outside the lock
+    {
+        std::lock_guard lock(GEOEFFNET.sperre);
+        if (GEOEFFNET.offen && GEOEFFNET.offen->kennung == kennung) return GEOEFFNET.offen;
 
-    auto ergebnis = auswahl->art == Wahl::Art::Link ? oeffne_link(auswahl->wert) : oeffne_datei(auswahl->wert);
-    GEOEFFNET.offen = std::make_shared<const Offen>(Offen{std::move(kennung), std::move(ergebnis)});
-    return GEOEFFNET.offen;
+        auto ergebnis = auswahl->art == Wahl::Art::Link ? oeffne_link(auswahl->wert) : oeffne_datei(auswahl->wert);
+        neu = std::make_shared<const Offen>(Offen{std::move(kennung), std::move(ergebnis)});
+        ersetzt = std::exchange(GEOEFFNET.offen, neu);
+        if (neu->ergebnis) GEOEFFNET.gezeigt = neu;
+    }
+    melde_oeffnung(neu);
+    return neu;
+}
+
+std::shared_ptr<const Offen> gezeigt() {
+    std::lock_guard lock(GEOEFFNET.sperre);
+    return GEOEFFNET.gezeigt;
+}
+
+std::optional<std::string> gewaehlte_kennung() {
+    const std::optional<Wahl> auswahl = aktuelle_wahl();
+    if (!auswahl) return std::nullopt;
+    return kennung_von(*auswahl);
+}
+
+void bei_oeffnung(std::function<void(const std::shared_ptr<const Offen>&)> beobachter) {
+    std::lock_guard lock(beobachter_sperre);
+    BEOBACHTER = std::move(beobachter);
 }
 
 void waehle_datei(std::string pfad) {

@@ -2,6 +2,7 @@
 // Which project is selected and which one is open. One open project per process, shared by
 // reference counting between the slot and the requests still reading from it.
 #include <expected>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -32,6 +33,10 @@ struct Wahlplatz {
 struct Offenplatz {
     std::mutex sperre;  // held for the whole open, so concurrent callers wait and share its result
     std::shared_ptr<const Offen> offen;
+    // The last selection that opened without error. A failed open leaves the page showing the
+    // project it had, so that project's entries stay readable until another one opens; it
+    // survives `vergiss_offen`.
+    std::shared_ptr<const Offen> gezeigt;
 };
 
 // The selection slot: held only to copy or replace the selection.
@@ -50,7 +55,18 @@ std::shared_ptr<const Offen> wahl();
 void waehle_datei(std::string pfad);
 void waehle_link(std::string text);
 
-// Empties the open-project slot; requests holding the old project finish with it.
+// Empties the open-project slot; requests holding the old project finish with it. The shown
+// project stays.
 void vergiss_offen();
+
+// The last project that opened without error, or nullptr.
+std::shared_ptr<const Offen> gezeigt();
+
+// The identification of the current selection (slot, else command line), or nothing.
+std::optional<std::string> gewaehlte_kennung();
+
+// Called after every open that `wahl` makes, on the opening thread, outside the locks. One
+// observer; a later call replaces it.
+void bei_oeffnung(std::function<void(const std::shared_ptr<const Offen>&)> beobachter);
 
 }  // namespace lesedienst

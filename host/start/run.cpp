@@ -94,7 +94,10 @@ int run(int argc, char** argv) {
     registrierung.schema_rv = [](const http::Anfrage& anfrage) {
         return lesedienst::bediene(anfrage, lesedienst::Lieferung::Ganz);
     };
-    registrierung.einrichtung = [](shell::Fenster& fenster) { start::starte_titelthread(fenster); };
+    registrierung.einrichtung = [](shell::Fenster& fenster) {
+        start::benenne_nach_fehlschlag(fenster);
+        start::starte_titelthread(fenster);
+    };
     registrierung.uebergabe = start::bei_uebergabe;
 
     auto aufbau = baue_anwendung();

@@ -56,4 +56,16 @@ void bei_uebergabe(const std::vector<std::string>& urls, shell::Fenster* fenster
 
 void starte_titelthread(shell::Fenster& fenster) { titel_nach_oeffnen(fenster, UEBERGABEN.load()); }
 
+void benenne_nach_fehlschlag(shell::Fenster& fenster) {
+    lesedienst::bei_oeffnung([&fenster](const std::shared_ptr<const lesedienst::Offen>& offen) {
+        if (offen->ergebnis) return;
+        const auto gezeigt = lesedienst::gezeigt();
+        std::string titel = gezeigt ? uebergabe::fenstertitel(gezeigt->ergebnis->name) : std::string(uebergabe::PRODUKT);
+        fenster.im_fensterthread([&fenster, kennung = offen->kennung, titel = std::move(titel)] {
+            // A hand-over made since has named its own file.
+            if (lesedienst::gewaehlte_kennung() == kennung) fenster.setze_titel(titel);
+        });
+    });
+}
+
 }  // namespace start

@@ -21,4 +21,8 @@ void bei_uebergabe(const std::vector<std::string>& urls, shell::Fenster* fenster
 // with its name. A hand-over that arrives meanwhile keeps its own title.
 void starte_titelthread(shell::Fenster& fenster);
 
+// From now on, when the current selection fails to open, the title goes back to the project the
+// page still shows (or to the product name alone), instead of naming the file that failed.
+void benenne_nach_fehlschlag(shell::Fenster& fenster);
+
 }  // namespace start

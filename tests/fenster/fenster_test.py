@@ -300,5 +300,55 @@ class StartOhneProjekt(unittest.TestCase):
         self.assertEqual(warte_auf(offen, 60, "Projekt in der Seite")["name"], "Spät.rv3d")
 
 
+class FehlgeschlageneUebergabe(unittest.TestCase):
+    """A hand-over that fails to open leaves the shown project usable and named in the title;
+    a good one after it replaces the project."""
+
+    def test_altes_projekt_bleibt_lesbar(self):
+        ordner = tempfile.mkdtemp(prefix="rv-fehlschlag-")
+        self.addCleanup(shutil.rmtree, ordner, True)
+        projekt = os.path.join(ordner, "Kanal Nord.rv3d")
+        neues = os.path.join(ordner, "Neu.rv3d")
+        shutil.copy(DEMO, projekt)
+        shutil.copy(DEMO, neues)
+        zustand = os.path.join(ordner, "zustand.json")
+        ergebnis = os.path.join(ordner, "ergebnis.json")
+        umgebung = dict(os.environ, RV_TEST_ZUSTAND=zustand, HOME=ordner, RV_TEST_ERGEBNIS=ergebnis,
+                        RV_TEST_SKRIPT=os.path.join(HIER, "uebergabe_pruefung.js"))
+        viewer = subprocess.Popen([VIEWER, projekt], env=umgebung, cwd=ordner, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL)
+        self.addCleanup(viewer.wait, 10)
+        self.addCleanup(viewer.terminate)
+
+        def offen(pfad):
+            z = lies_json(zustand)
+            return z if z and z.get("kennung") == pfad else None
+        warte_auf(lambda: offen(projekt), 120, "Projekt in der Seite")
+
+        zweiter = subprocess.run([VIEWER, os.path.join(ordner, "gibt es nicht.rv3d")], env=umgebung, cwd="/",
+                                 capture_output=True, text=True, timeout=30)
+        self.assertEqual(zweiter.returncode, 0, zweiter.stderr)
+        # The page's alert holds the page until it is answered; Return answers it.
+        fenster = next(iter(viewer_titel()))
+        for _ in range(20):
+            if lies_json(ergebnis) or any("] FEHLER: " in z for z in (lies_json(zustand) or {}).get("zustand", {}).get("log", [])):
+                break
+            time.sleep(1)
+            subprocess.run(["xdotool", "windowfocus", "--sync", fenster], check=False)
+            subprocess.run(["xdotool", "key", "--clearmodifiers", "Return"], check=False)
+        e = warte_auf(lambda: lies_json(ergebnis), 90, "Ergebnis des Seitenskripts")
+        self.assertIn("Datei kann nicht geöffnet werden", e["fehlerZeile"] or "", e)
+        self.assertEqual(e["kennung"], projekt, "die Seite zeigt weiter das alte Projekt")
+        self.assertIsNone(e["video"]["fehler"], e)
+        self.assertGreater(e["video"]["currentTime"], 0.9, e)
+        self.assertEqual(e["pruefung"], [], e)
+        self.assertEqual(list(viewer_titel().values()), ["Kanal Nord.rv3d \u2013 Rovena Viewer"])
+
+        zweiter = subprocess.run([VIEWER, neues], env=umgebung, cwd="/", capture_output=True, text=True, timeout=30)
+        self.assertEqual(zweiter.returncode, 0, zweiter.stderr)
+        self.assertEqual(warte_auf(lambda: offen(neues), 60, "neues Projekt in der Seite")["name"], "Neu.rv3d")
+        self.assertEqual(list(viewer_titel().values()), ["Neu.rv3d \u2013 Rovena Viewer"])
+
+
 if __name__ == "__main__":
     unittest.main(verbosity=2)

@@ -337,6 +337,31 @@ TEST_F(Bediene, LesefehlerNachDemOeffnen) {
     EXPECT_EQ(frage("/e/video%2Fhaltung.mp4", "bytes=0-4095").koerper, VIDEO_ANFANG);
 }
 
+// A hand-over that fails to open leaves the page with the project it had: its entries are read
+// from it until another one opens, while the index reports the failure.
+TEST_F(Bediene, FehlgeschlageneUebergabeLaesstDasGezeigteLesbar) {
+    ASSERT_EQ(frage("/index").status, 200);
+    lesedienst::vergiss_offen();
+    lesedienst::waehle_datei(ordner.pfad("fehlt.rv3d"));
+    const Antwort index = frage("/index");
+    EXPECT_EQ(index.status, 500);
+    EXPECT_NE(index.koerper.find("Datei kann nicht geöffnet werden"), std::string::npos) << index.koerper;
+    EXPECT_EQ(frage("/irgendwas").status, 500);
+    EXPECT_EQ(frage("/e/klein.bin").koerper, KLEIN);
+    EXPECT_EQ(empfange(strom("/e/stuecke.bin", "bytes=5-")).value_or(""), STUECKE.substr(5));
+    EXPECT_EQ(frage("/e/nicht.da").status, 404);
+
+    Container anderer;
+    anderer.eintraege = {{.name = "klein.bin", .daten = "anders"}};
+    const std::string zweiter = testcontainer::schreibe(testcontainer::baue(anderer), ordner.pfad("zweiter.rv3d"));
+    lesedienst::vergiss_offen();
+    lesedienst::waehle_datei(zweiter);
+    EXPECT_EQ(frage("/e/klein.bin").koerper, "anders");
+    lesedienst::vergiss_offen();
+    lesedienst::waehle_datei(ordner.pfad("fehlt-auch.rv3d"));
+    EXPECT_EQ(frage("/e/klein.bin").koerper, "anders") << "das zuletzt geöffnete, nicht das erste";
+}
+
 TEST(BedieneOhneProjekt, OhneAuswahlLeer) {
     for (const std::string m : {"GET", "HEAD", "OPTIONS"}) {
         const Antwort a = frage("/index", std::nullopt, m);

@@ -133,3 +133,29 @@ TEST(UebergabeTitelthread, SpaeterTitelUeberschreibtKeineUebergabe) {
     ASSERT_TRUE(fenster.fuehre_gepostetes_aus(std::chrono::seconds(10)));
     EXPECT_EQ(fenster.aufrufe, (std::vector<std::string>{"titel:neu.rv3d" + TITEL_ENDE, "fokus", OEFFNEN}));
 }
+
+// An open that fails leaves the page showing the project it had: the title names that one
+// again, unless another hand-over has named its own file since.
+TEST(UebergabeTitel, FehlschlagNenntDasGezeigteProjekt) {
+    Aufzeichnendes fenster;
+    start::benenne_nach_fehlschlag(fenster);
+    start::bei_uebergabe({"file://" + std::string(RV_TEST_PROJEKT)}, &fenster);
+    ASSERT_TRUE(lesedienst::wahl()->ergebnis);
+    EXPECT_FALSE(fenster.fuehre_gepostetes_aus(std::chrono::seconds(0))) << "ein Erfolg ändert nichts";
+
+    fenster.aufrufe.clear();
+    start::bei_uebergabe({"file:///gibt/es/nicht.rv3d"}, &fenster);
+    ASSERT_FALSE(lesedienst::wahl()->ergebnis);
+    ASSERT_TRUE(fenster.fuehre_gepostetes_aus(std::chrono::seconds(2)));
+    EXPECT_EQ(fenster.aufrufe, (std::vector<std::string>{"titel:nicht.rv3d" + TITEL_ENDE, "fokus", OEFFNEN,
+                                                         "titel:titel.rv3d" + TITEL_ENDE}));
+
+    fenster.aufrufe.clear();
+    start::bei_uebergabe({"file:///gibt/es/auch-nicht.rv3d"}, &fenster);
+    ASSERT_FALSE(lesedienst::wahl()->ergebnis);
+    fenster.vorher = [&] { start::bei_uebergabe({"file:///p/neu.rv3d"}, &fenster); };
+    ASSERT_TRUE(fenster.fuehre_gepostetes_aus(std::chrono::seconds(2)));
+    EXPECT_EQ(fenster.aufrufe.back(), OEFFNEN);
+    EXPECT_EQ(fenster.aufrufe[fenster.aufrufe.size() - 3], "titel:neu.rv3d" + TITEL_ENDE);
+    lesedienst::bei_oeffnung(nullptr);
+}

@@ -204,7 +204,10 @@
       b.type = 'button';
       b.className = 'sfoto';
       b.style.borderColor = k ? SK[k].farbe : SK_OHNE_KLASSE;
-      b.title = skTitel(e);
+      // The page's own tooltip, not the web view's: that one would stay over the large photo
+      // view which a tap on the thumbnail opens, since the pointer has not moved.
+      b.setAttribute('aria-label', skTitel(e));
+      b.dataset.tipp = skTitel(e);
       b.dataset.e = String(l.feststellungen.indexOf(e));
       const img = document.createElement('img');
       img.loading = 'lazy';
@@ -290,6 +293,8 @@
 #sfotos .sfoto img { display: block; width: 100%; height: 100%; object-fit: cover; border-radius: 4px; }
 #sfotos .sfoto .skBadge { position: absolute; top: -9px; right: -9px; margin: 0; }
 #sfotos .sfoto::after { content: ''; position: absolute; left: 50%; bottom: -12px; width: 2px; height: 9px; margin-left: -1px; background: #0a1421; }
+#sfotos .sfoto::before { content: attr(data-tipp); position: absolute; left: 50%; bottom: calc(100% + 8px); transform: translateX(-50%); width: max-content; max-width: 260px; padding: 5px 8px; border-radius: 6px; background: #0a1421f0; border: 1px solid #3b5067; color: #e8eef8; font-size: 12px; line-height: 1.35; text-align: left; white-space: normal; overflow-wrap: anywhere; pointer-events: none; opacity: 0; transition: opacity 0.12s 0.4s; }
+#sfotos .sfoto:hover::before, #sfotos .sfoto:focus-visible::before { opacity: 1; }
 @media (max-width: 760px) { #sfotos .sfoto { width: 46px; height: 46px; } }
 `;
   document.head.append(stil);

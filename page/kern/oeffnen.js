@@ -9,7 +9,7 @@ import { APP_BASIS, appBruecke, appQuelle, dateiQuelle, eintragsAdresse } from '
 import { P, RV, setzeProjekt } from './zustand.js';
 import { webglAktiv, vertCount, fitView } from './plan-render.js';
 import { zeigeLeiste } from './leiste.js';
-import { selectLine } from './panel.js';
+import { panelNeu, selectLine } from './panel.js';
 import { rufe } from './vertrag.js';
 
 // The last error answer of the index, shown once.
@@ -125,6 +125,7 @@ function zeigeProjekt() {
   $('#leiste').hidden = false;
   zeigeLeiste();
   fitView();
+  panelNeu();
   selectLine(ersteLeitungMitVideo(P));
 }
 

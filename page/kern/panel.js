@@ -73,6 +73,39 @@ function zeigeLeitungen() {
     return '<button type="button" data-l="' + i + '"' + (i === sel ? ' class="sel"' : '') + '>' +
       teile.join(' · ') + film + '</button>';
   }).join('');
+  filtereLeitungen();
+}
+
+// The filter field above the list only hides the lines whose id does not contain its text
+// (letter case aside); the list, its order and the selection stay as they are.
+function filtereLeitungen() {
+  const feld = document.getElementById('lfilter');
+  const leer = document.getElementById('lfilterLeer');
+  if (!feld || !P) return;
+  const text = feld.value.trim();
+  const suche = text.toLowerCase();
+  let treffer = 0;
+  for (const b of document.querySelectorAll('#lines button[data-l]')) {
+    const l = P.leitungen[Number(b.dataset.l)];
+    const passt = !suche || String(l && l.id != null ? l.id : '').toLowerCase().includes(suche);
+    b.hidden = !passt;
+    if (passt) treffer++;
+  }
+  if (leer) {
+    leer.hidden = treffer > 0;
+    leer.textContent = treffer > 0 ? '' : 'Keine Leitung passt zu „' + text + '“.';
+  }
+}
+
+// A new project: the panel starts at its top, the line filter empty.
+export function panelNeu() {
+  const feld = document.getElementById('lfilter');
+  if (feld) {
+    feld.value = '';
+    feld.hidden = false;
+  }
+  const seite = document.getElementById('seite');
+  if (seite) seite.scrollTop = 0;
 }
 
 function feststellungZeile(l, e, i) {
@@ -191,20 +224,32 @@ function videoLeeren() {
   video.load();
 }
 
+// Without a video to play the player is hidden, so that no empty player with a working
+// play button stands there; the info line below it then says why.
+function zeigeSpieler(an) {
+  if (video) video.hidden = !an;
+}
+
 function loadVideo(l) {
   videoLeeren();
   const v = Array.isArray(l.videos) ? l.videos[0] : null;
-  if (!v) { panelInfo('Kein Video für diese Leitung.'); return; }
+  if (!v) {
+    zeigeSpieler(false);
+    panelInfo('Kein Video für diese Leitung.');
+    return;
+  }
   const pfad = v.pfad;
   const groesse = RV.groesse(pfad);
   // A video entry the container does not hold cannot play; say so instead of
   // requesting it and leaving a silent black box.
   if (groesse == null) {
     const text = 'Fehlt in Projektdatei: ' + pfad;
+    zeigeSpieler(false);
     panelInfo(text);
     log(text, 'err');
     return;
   }
+  zeigeSpieler(true);
   PANEL_VIDEO.t0 = performance.now();
   const url = PANEL_VIDEO.bild.setze(RV.urlOf(pfad, 'video/mp4'), RV.blobUrls);
   Object.assign(PANEL_VIDEO, { pfad, gemeldet: false });
@@ -215,6 +260,8 @@ function loadVideo(l) {
 
 export function panelVerdrahten() {
   video = document.getElementById('video');
+  const filter = document.getElementById('lfilter');
+  if (filter) filter.addEventListener('input', filtereLeitungen);
   const lines = document.getElementById('lines');
   if (lines) lines.addEventListener('click', (ev) => {
     const b = ev.target.closest('button[data-l]');

@@ -22,3 +22,11 @@ export function log(message, cls) {
   }
   return zeile;
 }
+
+// Brings the check log's box (heading, progress bar and lines) into the visible part of the
+// side panel, for results the user asked for and would otherwise not see below the lists.
+export function zeigeProtokoll() {
+  const box = $('#log');
+  const ganz = box && box.closest('.box');
+  if (ganz) ganz.scrollIntoView({ block: 'nearest' });
+}

@@ -3,7 +3,7 @@
 // is hashed block by block; at most one block is held at a time.
 
 import { $, fehlerText } from './hilfen.js';
-import { log } from './protokoll.js';
+import { log, zeigeProtokoll } from './protokoll.js';
 import { RV } from './zustand.js';
 
 export async function sha256hex(bytes) {
@@ -80,6 +80,7 @@ export async function pruefeDatei() {
   const t0 = performance.now();
   const q = RV;
   log('Prüfe alle Dateien gegen Prüfsummen …');
+  zeigeProtokoll();
   try {
     const fehler = await verify(q, (f) => { bar.value = f; });
     if (fehler.length) {
@@ -92,5 +93,6 @@ export async function pruefeDatei() {
     log('FEHLER: ' + fehlerText(e), 'err');
   } finally {
     pruefungLaeuft = false;
+    zeigeProtokoll();
   }
 }

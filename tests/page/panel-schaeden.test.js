@@ -171,7 +171,7 @@ test('badges in every mode; fading only in "Schäden"', async () => {
 
 function bilder(page) {
   return page.evaluate(() => [...document.querySelectorAll('#sfotos .sfoto')].map((t) => ({
-    e: Number(t.dataset.e), sichtbar: t.style.display !== 'none', titel: t.title,
+    e: Number(t.dataset.e), sichtbar: t.style.display !== 'none', titel: t.getAttribute('aria-label'),
     rahmen: getComputedStyle(t).borderTopColor,
   })));
 }

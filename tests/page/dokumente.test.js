@@ -228,13 +228,15 @@ test('closing while loading shows nothing afterwards; a second document at once 
 test('saving through the bridge: messages, one save at a time, cancelled, failed', async () => {
   const page = await seiteMit(demo.url, {
     bruecke: (basis) => {
-      // every call waits until the test answers it with window.__antworte(wert | {fehler})
+      // every save waits until the test answers it with window.__antworte(wert | {fehler})
       window.__aufrufe = [];
       const offen = [];
       window.__antworte = (a) => { const [ok, nein] = offen.shift(); if (a && a.fehler) nein(a.fehler); else ok(a); };
       window.APP_BRUECKE = {
         adresse: (schema, pfad) => basis + pfad,
-        invoke: (name, args) => new Promise((ok, nein) => { window.__aufrufe.push([name, args]); offen.push([ok, nein]); }),
+        // other commands (the update notice asks at start) get no answer of interest
+        invoke: (name, args) => (name !== 'rv_dokument_speichern' ? Promise.resolve(null)
+          : new Promise((ok, nein) => { window.__aufrufe.push([name, args]); offen.push([ok, nein]); })),
       };
     },
   });

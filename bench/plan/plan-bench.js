@@ -1,6 +1,6 @@
 // Benchmark of the 3D plan on a large generated site: 500 lines with 20,000 observations.
-// Prints the scene build time, the vertex count and the label layer's time per frame, each
-// against its goal, measured in headless Chromium on the page served by rovena-dienst.
+// Prints the scene build time, the vertex count, the label layer's time per frame and the
+// time from selecting a line to its frame, each against its goal, measured in headless Chromium on the page served by rovena-dienst.
 //
 //   node bench/plan/plan-bench.js [BUILD_DIR]      (default: build/)
 'use strict';
@@ -106,6 +106,18 @@ async function miss(page, cdp, n, code, vorher) {
       return { alle: liste.length, sichtbar: liste.filter((e) => e.sichtbar).length };
     });
     const frame = await miss(page, cdp, 10, (n) => window.__wiederhole(window.__rv.kern.render.draw, n));
+    // Selecting another line as a click does, up to the frame drawn and finished by the GPU,
+    // with the side panel laid out.
+    const auswahl = await miss(page, cdp, 10, (n) => {
+      let i = 0;
+      return window.__wiederhole(() => {
+        i = (i + 37) % P.leitungen.length;
+        selectLine(i);
+        window.__rv.kern.render.draw();
+        window.__rv.kern.render.gl.finish();
+        document.body.getBoundingClientRect();
+      }, n);
+    });
     const feststellungen = p.leitungen.reduce((s, l) => s + l.feststellungen.length, 0);
     const zeile = (name, m, ziel, mehr) => console.log(`${name.padEnd(26)} CPU ${m.cpu.toFixed(1).padStart(7)} ms, Wandzeit ${m.wand.toFixed(1).padStart(7)} ms${mehr}` +
       (ziel ? ` · Ziel ${ziel} ms · Verhältnis (CPU) ${(m.cpu / ziel).toFixed(2)}` : ''));
@@ -117,6 +129,7 @@ async function miss(page, cdp, n, code, vorher) {
     zeile('  Kamera dreht sich', labelsBewegt, 8, ' (mit Layout der Beschriftungen)');
     zeile('Beschriftungen, 1. Frame', erstes, 8, ' (alle Textbreiten neu gemessen)');
     zeile('ganzer Frame (draw)', frame, 0, '');
+    zeile('Leitung wählen bis Frame', auswahl, 50, '');
   } finally {
     await browser.close();
     dienst.stop();

@@ -6,7 +6,7 @@ import { esc, fehlerText, fmtMB } from './hilfen.js';
 import { log } from './protokoll.js';
 import { P, RV, sel, setzeSel } from './zustand.js';
 import { dnText, materialText, zeigeWechsel } from './wechsel.js';
-import { neuZeichnen } from './plan-szene.js';
+import { auswahlZeichnen } from './plan-szene.js';
 import { urlHalter } from './objekt-url.js';
 import { rufe } from './vertrag.js';
 
@@ -153,7 +153,7 @@ export function selectLine(i) {
   if (!P || !Array.isArray(P.leitungen) || !P.leitungen[i]) return;
   setzeSel(i);
   const l = P.leitungen[i];
-  neuZeichnen();
+  auswahlZeichnen();
   zeigeLeitungen();
   zeigeWechsel(l);
   zeigeRichtung(l);

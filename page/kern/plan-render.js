@@ -1,5 +1,7 @@
 // The plan's renderer: one WebGL 1 program with a fixed light, one vertex buffer holding the
-// whole plan, and frames only on request, at most one per display refresh.
+// whole plan, and frames only on request, at most one per display refresh. A second, small
+// buffer holds lines built again after the scene (a selection change): their ranges in the
+// big buffer are skipped and the small buffer is drawn instead.
 
 import { log } from './protokoll.js';
 import { add, mul, sub } from './plan-mathe.js';
@@ -36,8 +38,14 @@ export let gl = null;
 let prog = null;
 let loc = null;
 let buf = null;
+let ersatzBuf = null;
 let glFehler = '';
+// Vertices drawn per frame: the scene's, without the replaced lines, plus their replacements.
 export let vertCount = 0;
+let netzEcken = 0;
+let linienBereiche = [];
+let luecken = [];
+let ersatzEcken = 0;
 export let frames = 0;
 let framePending = false;
 
@@ -79,6 +87,7 @@ export function planStart() {
         al: gl.getUniformLocation(prog, 'al'),
       };
       buf = gl.createBuffer();
+      ersatzBuf = gl.createBuffer();
     }
   } catch (e) {
     gl = null;
@@ -97,12 +106,50 @@ export function webglAktiv() {
   return !!gl;
 }
 
-// Takes over a built scene (nine floats per vertex) as the one vertex buffer.
-export function ladeNetz(daten) {
-  vertCount = daten.length / 9;
+// Takes over a built scene (nine floats per vertex) as the one vertex buffer, with each
+// line's vertex range [start, end) in it by line index.
+export function ladeNetz(daten, bereiche = []) {
+  netzEcken = daten.length / 9;
+  linienBereiche = bereiche;
+  luecken = [];
+  ersatzEcken = 0;
+  vertCount = netzEcken;
   if (gl) {
     gl.bindBuffer(gl.ARRAY_BUFFER, buf);
     gl.bufferData(gl.ARRAY_BUFFER, daten, gl.STATIC_DRAW);
+  }
+}
+
+// Draws the lines with the given indices from `daten` (their vertices one after the other)
+// instead of from the scene's buffer; an empty list draws the scene as uploaded.
+export function ersetzeLinien(indizes, daten) {
+  luecken = indizes.map((i) => linienBereiche[i]).filter(Boolean).sort((a, b) => a[0] - b[0]);
+  ersatzEcken = daten.length / 9;
+  vertCount = netzEcken - luecken.reduce((s, [a, e]) => s + e - a, 0) + ersatzEcken;
+  if (gl) {
+    gl.bindBuffer(gl.ARRAY_BUFFER, ersatzBuf);
+    gl.bufferData(gl.ARRAY_BUFFER, daten, gl.DYNAMIC_DRAW);
+  }
+}
+
+function zeigeAttribute(b) {
+  gl.bindBuffer(gl.ARRAY_BUFFER, b);
+  gl.vertexAttribPointer(loc.p, 3, gl.FLOAT, false, 36, 0);
+  gl.vertexAttribPointer(loc.n, 3, gl.FLOAT, false, 36, 12);
+  gl.vertexAttribPointer(loc.c, 3, gl.FLOAT, false, 36, 24);
+}
+
+function zeichneNetz() {
+  zeigeAttribute(buf);
+  let a = 0;
+  for (const [start, ende] of luecken) {
+    if (start > a) gl.drawArrays(gl.TRIANGLES, a, start - a);
+    a = Math.max(a, ende);
+  }
+  if (netzEcken > a) gl.drawArrays(gl.TRIANGLES, a, netzEcken - a);
+  if (ersatzEcken) {
+    zeigeAttribute(ersatzBuf);
+    gl.drawArrays(gl.TRIANGLES, 0, ersatzEcken);
   }
 }
 
@@ -135,16 +182,12 @@ export function draw() {
     gl.enable(gl.DEPTH_TEST);
     gl.disable(gl.BLEND);
     gl.useProgram(prog);
-    gl.bindBuffer(gl.ARRAY_BUFFER, buf);
     gl.enableVertexAttribArray(loc.p);
     gl.enableVertexAttribArray(loc.n);
     gl.enableVertexAttribArray(loc.c);
-    gl.vertexAttribPointer(loc.p, 3, gl.FLOAT, false, 36, 0);
-    gl.vertexAttribPointer(loc.n, 3, gl.FLOAT, false, 36, 12);
-    gl.vertexAttribPointer(loc.c, 3, gl.FLOAT, false, 36, 24);
     gl.uniformMatrix4fv(loc.m, false, new Float32Array(M));
     gl.uniform1f(loc.al, 1);
-    if (vertCount) gl.drawArrays(gl.TRIANGLES, 0, vertCount);
+    zeichneNetz();
     rufe('gebaeude3dZeichnen', gl, M);
   }
   frames++;

@@ -1,5 +1,6 @@
 // Building the plan: one array of lit, coloured triangles (nine floats per vertex: position,
 // normal, colour) from the project, the selected line and the view settings, uploaded whole.
+// A selection change alone rebuilds only the two lines it touches (see auswahlZeichnen).
 
 import { add, cross, mul, sub } from './plan-mathe.js';
 import { bahnAchsen, bahnPunkt, markerPos, pointAt, rohrBahn, uhrStunde } from './plan-geometrie.js';
@@ -8,7 +9,7 @@ import { KIND, rohrFarben } from './farben.js';
 import { linienDatenVergessen, planLinienDaten } from './plan-linien.js';
 import { ANS } from './einstellungen.js';
 import { P, sel } from './zustand.js';
-import { ladeNetz, redraw } from './plan-render.js';
+import { ersetzeLinien, ladeNetz, redraw } from './plan-render.js';
 import { hat, rufe } from './vertrag.js';
 
 // Grows by doubling and is reused between builds: a large site has millions of floats.
@@ -370,24 +371,64 @@ function leitungNetz(line, i, selIndex, ans) {
   }
 }
 
+// Vertex range [start, end) of each line in the last netzBauen, by index in p.leitungen.
+export let linienBereiche = [];
+
 // The scene of a project with a selected line and view settings, into netzDaten[0, netzN).
 export function netzBauen(p, selIndex, ans) {
   netzN = 0;
   linienDatenVergessen();
+  linienBereiche = [];
   if (p) {
     for (const umriss of Array.isArray(p.gebaeude) ? p.gebaeude : []) {
       if (Array.isArray(umriss)) netzLine(umriss, 0.05, [0.55, 0.63, 0.72]);
     }
     for (const s of Array.isArray(p.schaechte) ? p.schaechte : []) if (s) schachtNetz(s);
     rufe('geschossNetz', netzLine, netzCyl);
-    p.leitungen.forEach((line, i) => leitungNetz(line, i, selIndex, ans));
+    p.leitungen.forEach((line, i) => {
+      const start = netzN / 9;
+      leitungNetz(line, i, selIndex, ans);
+      linienBereiche.push([start, netzN / 9]);
+    });
   }
+}
+
+// What the uploaded scene was built from: the project, the selected line and the settings.
+let gebaut = null;
+
+function ansSchluessel() {
+  return JSON.stringify(ANS);
 }
 
 // Builds the open project's scene and hands it to the renderer.
 export function buildMesh() {
   netzBauen(P, sel, ANS);
-  ladeNetz(netzDaten.subarray(0, netzN));
+  gebaut = { p: P, sel, ans: ansSchluessel() };
+  ladeNetz(netzDaten.subarray(0, netzN), linienBereiche);
+}
+
+// The lines with the given indices as they look with the current selection, one after the
+// other, built behind the uploaded scene's data and copied out.
+function linienNetz(indizes) {
+  const n0 = netzN;
+  for (const i of indizes) leitungNetz(P.leitungen[i], i, sel, ANS);
+  const daten = netzDaten.slice(n0, netzN);
+  netzN = n0;
+  return daten;
+}
+
+// After a selection change: the selection changes only the colours and sizes of the line
+// that was selected when the scene was built and of the one selected now, so only these two
+// are built again and drawn in place of theirs. Anything else changed since the build (the
+// project, a setting) rebuilds the whole scene.
+export function auswahlZeichnen() {
+  if (!gebaut || gebaut.p !== P || !P || gebaut.ans !== ansSchluessel()) {
+    neuZeichnen();
+    return;
+  }
+  const indizes = sel === gebaut.sel ? [] : [gebaut.sel, sel].filter((i) => i >= 0 && i < linienBereiche.length);
+  ersetzeLinien(indizes, linienNetz(indizes));
+  redraw();
 }
 
 // After any change that the plan shows: rebuild the scene and draw a frame.

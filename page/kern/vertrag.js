@@ -18,10 +18,14 @@
 export const HAKEN = Object.freeze({
   // opening (oeffnen.js)
   skZuruecksetzen: 'open, after RV and P were replaced and before the new project is shown: forget per-project caches',
-  // the scene (plan-szene.js), built on every buildMesh / neuZeichnen
-  geschossNetz: '(line, cyl): once per build, before the lines; the two drawing primitives netzLine and netzCyl',
-  massnNetz: '(line, v): per line, in mode "sanierung"; v(p, n, c) adds one vertex (position, normal, colour)',
-  schadenFarbe: '(f) → [r, g, b] or null: per observation, in mode "schaden" with symbols on; null draws no symbol. Without it the colour comes from KIND by code',
+  // the scene (plan-szene.js), built whole on every buildMesh / neuZeichnen. A selection
+  // change (selectLine) alone builds only the line selected at the last whole build and the
+  // one selected now; it calls the per-line hooks for these two lines and not geschossNetz.
+  // A module whose scene depends on something other than the project, ANS and the
+  // selection calls neuZeichnen when that changes.
+  geschossNetz: '(line, cyl): once per whole build, before the lines; the two drawing primitives netzLine and netzCyl',
+  massnNetz: '(line, v): per line built, in mode "sanierung"; v(p, n, c) adds one vertex (position, normal, colour)',
+  schadenFarbe: '(f) → [r, g, b] or null: per observation of a line built, in mode "schaden" with symbols on; null draws no symbol. Without it the colour comes from KIND by code',
   // every plan frame (plan-render.js, plan-labels.js)
   gebaeude3dZeichnen: '(gl, M): after the plan\'s own triangles, in the plan\'s WebGL context with its view-projection matrix; only with WebGL',
   umgebungLabels: '(k) → markup: before the plan\'s own labels; the spans are thinned out together with them',

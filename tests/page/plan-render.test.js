@@ -120,6 +120,59 @@ test('a tap on another line selects it, a tap on empty space or a drag does not'
   await page.close();
 });
 
+// The whole canvas as drawn now, and the hooks called while `tu` runs in the page.
+function nachAuswahl(page, tu) {
+  return page.evaluate((quelle) => {
+    const aufrufe = { geschossNetz: 0, massnNetz: [] };
+    const alt = { g: window.__rv.haken('geschossNetz'), m: window.__rv.haken('massnNetz') };
+    rvHaken({
+      geschossNetz: (...a) => { aufrufe.geschossNetz++; return alt.g && alt.g(...a); },
+      massnNetz: (line, ...a) => { aufrufe.massnNetz.push(line.id); return alt.m && alt.m(line, ...a); },
+    });
+    (0, eval)(quelle)();
+    rvHaken({ geschossNetz: alt.g, massnNetz: alt.m });
+    const render = window.__rv.kern.render;
+    render.draw();
+    const c = window.__rv.kern.kamera.canvas;
+    const d = new Uint8Array(c.width * c.height * 4);
+    render.gl.readPixels(0, 0, c.width, c.height, WebGLRenderingContext.RGBA, WebGLRenderingContext.UNSIGNED_BYTE, d);
+    let summe = 0;
+    for (let i = 0; i < d.length; i++) summe = (summe * 31 + d[i]) >>> 0;
+    return { aufrufe, ecken: render.vertCount, summe, gesetzt: d.some((x) => x) };
+  }, '(' + tu + ')');
+}
+
+test('a selection change builds only the two lines it touches and draws what a full rebuild draws', async () => {
+  const page = await h.seiteMitProjekt(browser, dienst.adresse, { width: 1000, height: 700 });
+  await page.evaluate(() => { ANS.modus = 'sanierung'; buildMesh(); });
+  const faelle = [
+    // [what happens, selections in order, massnNetz calls expected for the last one]
+    ['the first selection after a build', [2], ['A', 'C']],
+    ['another line: the built one and the new one', [2, 1], ['A', 'B']],
+    ['back to the line selected at the build', [2, 0], []],
+  ];
+  for (const [was, folge, linien] of faelle) {
+    await page.evaluate(() => { selectLine(0); buildMesh(); });
+    for (const i of folge.slice(0, -1)) await page.evaluate((j) => selectLine(j), i);
+    const letzte = folge[folge.length - 1];
+    const teil = await nachAuswahl(page, `() => selectLine(${letzte})`);
+    assert.equal(teil.aufrufe.geschossNetz, 0, was + ': the scene is not rebuilt');
+    assert.deepEqual(teil.aufrufe.massnNetz.sort(), linien, was);
+    const ganz = await nachAuswahl(page, '() => buildMesh()');
+    assert.equal(ganz.aufrufe.geschossNetz, 1);
+    assert.deepEqual(ganz.aufrufe.massnNetz, ['A', 'B', 'C']);
+    assert.ok(ganz.gesetzt, 'the plan is drawn');
+    assert.equal(teil.ecken, ganz.ecken, was + ': vertex count');
+    assert.equal(teil.summe, ganz.summe, was + ': the same pixels');
+  }
+  // A setting changed without a rebuild: the selection then rebuilds all.
+  const nachSchalter = await nachAuswahl(page, '() => { ANS.rohre = false; selectLine(1); }');
+  assert.equal(nachSchalter.aufrufe.geschossNetz, 1);
+  assert.deepEqual(nachSchalter.aufrufe.massnNetz, ['A', 'B', 'C']);
+  await page.evaluate(() => { ANS.rohre = true; ANS.modus = 'bestand'; buildMesh(); });
+  await page.close();
+});
+
 test('a line with its segments behind the camera cannot be picked', async () => {
   const page = await h.seiteMitProjekt(browser, dienst.adresse, { width: 1400, height: 800 });
   const r = await page.evaluate(() => {

@@ -217,6 +217,7 @@ MASSNAHMEN = [
     {"id": "m10", "leitung": "GL 02", "typ": "Hutprofil setzen", "von": 1.0, "bis": 1.2, "farbe": "#7bd88f",
      "kommentar": "Anschluss Regenfallrohr mit Hutprofil abdichten", "reihenfolge": 2, "vorschau": "kurz"},
 ]
+MASSNAHMEN += __import__("massnahmen_demo").WEITERE_MASSNAHMEN  # the unusual cases of measures
 
 GESCHOSSE = [
     {"gebaeude": 0, "name": "12", "stockwerke": [

@@ -114,7 +114,14 @@ class Demo(unittest.TestCase):
                 and any(s.get("status") == "vorschlag_xml_zeit" for s in sync) and any(not s for s in sync),
             "alle Verfahren": set(M_TYPEN) <= {m["typ"] for m in massn},
             "alle Vorschauarten": VORSCHAU <= {m.get("vorschau") for m in massn},
-            "Maßnahmen an bestehenden Leitungen": all(m["leitung"] in ids for m in massn),
+            "Maßnahmen an bestehenden Leitungen und eine an keiner":
+                sum(m["leitung"] not in ids for m in massn) == 1,
+            "Punktmaßnahme, verschachtelte Maßnahmen, eigenes Verfahren":
+                any(m["bis"] - m["von"] < 0.05 for m in massn)
+                and any(a["leitung"] == b["leitung"] and a["von"] <= b["von"] and b["bis"] <= a["bis"] and a is not b
+                        for a in massn for b in massn)
+                and any(m["typ"] not in M_TYPEN and m.get("vorschau") not in VORSCHAU for m in massn)
+                and any(m["typ"] not in M_TYPEN and m.get("vorschau") == "abzweig" for m in massn),
             "Dokumente zu Leitung, Projekt, Schacht": any("leitung" in d for d in p["dokumente"])
                                                       and any("schacht" in d for d in p["dokumente"])
                                                       and any("leitung" not in d and "schacht" not in d

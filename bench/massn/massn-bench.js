@@ -1,0 +1,133 @@
+// Benchmark of the rehabilitation measures in the plan on a large generated site: 500 lines
+// with 2,000 measures. Prints the time the hulls add to a scene build, and the measure label
+// layer per frame with all labels of the view "Alle Leitungen", each against its goal,
+// measured in headless Chromium on the page served by rovena-dienst.
+//
+//   node bench/massn/massn-bench.js [BUILD_DIR]      (default: build/)
+'use strict';
+const os = require('node:os');
+const path = require('node:path');
+process.env.RV_BUILD = path.resolve(process.argv[2] || process.env.RV_BUILD || path.join(__dirname, '..', '..', 'build'));
+const h = require('../../tests/page/plan-hilfe.js');
+
+const LEITUNGEN = 500;
+
+// A deterministic pseudo-random sequence, so every run measures the same site.
+let saat = 4711;
+function zufall() {
+  saat = (saat * 1103515245 + 12345) % 2147483648;
+  return saat / 2147483648;
+}
+
+// Four measures per line, as a house-drain rehabilitation plans them: a long liner on every
+// fourth line (a short one elsewhere), a bend liner, a connection to reopen and a point of
+// milling or, on every fifth line, the preparation of the whole line.
+function projekt() {
+  const leitungen = [];
+  const massnahmen = [];
+  for (let i = 0; i < LEITUNGEN; i++) {
+    const x = (i % 25) * 22;
+    const y = Math.floor(i / 25) * 22;
+    const achse = [[x, y, -1.5]];
+    for (let k = 1; k <= 2 + (i % 3); k++) achse.push([x + k * 5 + zufall() * 2, y + (k % 2) * 4 * zufall(), -1.5 - k * 0.05]);
+    let L = 0;
+    for (let j = 1; j < achse.length; j++) L += Math.hypot(...achse[j].map((v, q) => v - achse[j - 1][q]));
+    L = Number(L.toFixed(2));
+    const id = 'H' + String(i).padStart(3, '0');
+    leitungen.push({ id, achse, inspektionslaenge: L, dn: i % 2 ? 150 : 200, material: 'STZ', fliessrichtung: 'mit' });
+    const m = (n, typ, von, bis, farbe, vorschau) => massnahmen.push({
+      id: id + '-' + n, leitung: id, typ, von: Number(von.toFixed(2)), bis: Number(bis.toFixed(2)), farbe, kommentar: '', reihenfolge: n, vorschau,
+    });
+    if (i % 4 === 0) m(1, 'Streckenliner', 0, L, '#4c8dff', 'strecke');
+    else m(1, 'Kurzliner', L * 0.2, L * 0.2 + 0.6, '#e85a60', 'kurz');
+    m(2, 'Bogenliner', L * 0.45, L * 0.45 + 0.6, '#b06cff', 'bogen');
+    m(3, 'Abzweig öffnen / erhalten', L * 0.6, L * 0.6, '#56d8ef', 'abzweig');
+    if (i % 5 === 0) m(4, 'Leitung vorbereiten', 0, L, '#9aa7b5', 'ohne');
+    else m(4, 'Fräsarbeiten', L * 0.8, L * 0.8, '#ffb347', 'ohne');
+  }
+  return { name: 'Benchmark Maßnahmen', leitungen, massnahmen };
+}
+
+// CPU seconds used so far by the page's renderer and the GPU process.
+async function cpuSekunden(cdp) {
+  const { processInfo } = await cdp.send('SystemInfo.getProcessInfo');
+  return processInfo.filter((p) => p.type === 'renderer' || p.type === 'GPU').reduce((s, p) => s + p.cpuTime, 0);
+}
+
+async function miss(page, cdp, n, code) {
+  await page.evaluate(code, 2);
+  const c0 = await cpuSekunden(cdp);
+  const wand = await page.evaluate(code, n);
+  const c1 = await cpuSekunden(cdp);
+  return { wand, cpu: (c1 - c0) * 1000 / n };
+}
+
+(async () => {
+  const p = projekt();
+  const dienst = await h.starteDienst(h.packe(p, 'massn-bench'));
+  const browser = await h.starteBrowser();
+  try {
+    const page = await h.seiteMitProjekt(browser, dienst.adresse, { width: 1400, height: 900 });
+    const cdp = await browser.newBrowserCDPSession();
+    await page.evaluate(() => {
+      window.__wiederhole = (f, n) => {
+        const t = [];
+        for (let i = 0; i < n; i++) { const t0 = performance.now(); f(); t.push(performance.now() - t0); }
+        t.sort((a, b) => a - b);
+        return t[Math.floor(n / 2)];
+      };
+      window.__netz = window.__rv.haken('massnNetz');
+      ANS.modus = 'sanierung';
+      setzeMAnsicht('gesamt');
+    });
+    // The scene alone, without uploading it: with and without the hulls.
+    const bauen = (n) => {
+      const sz = window.__rv.kern.szene;
+      return window.__wiederhole(() => sz.netzBauen(P, sel, ANS), n);
+    };
+    await page.evaluate(() => rvHaken({ massnNetz: undefined }));
+    const ohne = await miss(page, cdp, 7, bauen);
+    const eckenOhne = await page.evaluate(() => window.__rv.kern.szene.netzN / 9);
+    await page.evaluate(() => rvHaken({ massnNetz: window.__netz }));
+    const mit = await miss(page, cdp, 7, bauen);
+    const eckenMit = await page.evaluate(() => window.__rv.kern.szene.netzN / 9);
+    const hochladen = await miss(page, cdp, 5, (n) => window.__wiederhole(buildMesh, n));
+    await page.evaluate(() => { buildMesh(); redraw(); });
+    await h.naechsterFrame(page);
+    // The measure label layer while the camera turns (every label moves), with its layout.
+    const labels = await miss(page, cdp, 40, (n) => {
+      const ml = window.__rv.haken('massnLabels');
+      const gl = document.querySelector('#gl');
+      const k = gl.clientWidth / gl.width;
+      return window.__wiederhole(() => {
+        cam.yaw += 0.003;
+        window.__rv.kern.kamera.neueMatrix();
+        ml(k);
+        document.body.getBoundingClientRect();
+      }, n);
+    });
+    // The first frame after the view changed: every label made and measured.
+    const erstes = await miss(page, cdp, 3, (n) => {
+      const ml = window.__rv.haken('massnLabels');
+      const gl = document.querySelector('#gl');
+      const k = gl.clientWidth / gl.width;
+      return window.__wiederhole(() => { ANS.schrift = false; ml(k); ANS.schrift = true; ml(k); document.body.getBoundingClientRect(); }, n);
+    });
+    const zahl = await page.evaluate(() => {
+      const l = [...document.querySelectorAll('#mlabels .mlabel')];
+      return { alle: l.length, sichtbar: l.filter((e) => !e.classList.contains('weg')).length };
+    });
+    const zeile = (name, m, ziel, mehr) => console.log(`${name.padEnd(30)} CPU ${m.cpu.toFixed(1).padStart(7)} ms, Wandzeit ${m.wand.toFixed(1).padStart(7)} ms${mehr}` +
+      (ziel ? ` · Ziel ${ziel} ms · Verhältnis (Wandzeit) ${(m.wand / ziel).toFixed(2)}` : ''));
+    console.log(`Maßnahmen-Benchmark: ${p.leitungen.length} Leitungen, ${p.massnahmen.length} Maßnahmen; Chromium headless (SwiftShader); Last ${os.loadavg()[0].toFixed(1)} auf ${os.cpus().length} Kernen`);
+    zeile('Szene ohne Hüllen', ohne, 0, `, ${eckenOhne} Eckpunkte`);
+    zeile('Szene mit Hüllen', mit, 0, `, ${eckenMit} Eckpunkte`);
+    zeile('  Hüllen allein (Differenz)', { cpu: mit.cpu - ohne.cpu, wand: mit.wand - ohne.wand }, 60, `, ${eckenMit - eckenOhne} Eckpunkte`);
+    zeile('buildMesh mit Hochladen', hochladen, 0, '');
+    zeile('Maßnahmen-Beschriftungen', labels, 6, `, ${zahl.alle} Beschriftungen, ${zahl.sichtbar} sichtbar (Kamera dreht sich)`);
+    zeile('  1. Frame, alle neu', erstes, 0, ' (alle Beschriftungen neu angelegt und gemessen)');
+  } finally {
+    await browser.close();
+    dienst.stop();
+  }
+})().catch((e) => { console.error(e); process.exit(1); });

@@ -10,6 +10,7 @@
 
 #include "assets/assets.hpp"
 #include "assets/richtlinie.hpp"
+#include "dienst/seite.hpp"
 #include "dienst/server.hpp"
 #include "dienst/zufallspraefix.hpp"
 #include "dokument/speicherplan.hpp"
@@ -18,7 +19,6 @@
 #include "shell/gtk/shell.hpp"
 #include "start/befehle.hpp"
 #include "start/konfiguration.hpp"
-#include "start/seite.hpp"
 #include "start/uebergabe_ereignis.hpp"
 #include "uebergabe/argumente.hpp"
 
@@ -105,8 +105,9 @@ int run(int argc, char** argv) {
         std::cerr << "Rovena Viewer konnte nicht gestartet werden: " << aufbau.error() << std::endl;
         return 1;
     }
+    // The same page as the serve mode's, with the window's content security policy.
     registrierung.seite = [richtlinie = aufbau->richtlinie](std::string_view pfad) {
-        return start::seite(pfad, richtlinie);
+        return dienst::liefere_seite("GET", pfad, richtlinie);
     };
     const int status = shell::starte(aufbau->konfiguration, std::move(registrierung), argc, argv);
     aufbau->server->stoppe();

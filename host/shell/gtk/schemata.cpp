@@ -34,14 +34,8 @@ void beantworte(WebKitURISchemeRequest* anfrage, int status, const http::Kopfzei
 void bei_seitenanfrage(WebKitURISchemeRequest* anfrage, gpointer daten) {
     const auto& registrierung = *static_cast<const Registrierung*>(daten);
     const char* pfad = webkit_uri_scheme_request_get_path(anfrage);
-    const auto seite = registrierung.seite(pfad ? pfad : "/");
-    if (!seite) {
-        beantworte(anfrage, 404, {{"Content-Type", "text/plain; charset=utf-8"}}, "Nicht gefunden");
-        return;
-    }
-    http::Kopfzeilen kopfzeilen = {{"Content-Type", seite->typ}, {"Cache-Control", "no-store"}};
-    if (!seite->richtlinie.empty()) kopfzeilen.emplace("Content-Security-Policy", seite->richtlinie);
-    beantworte(anfrage, seite->status, kopfzeilen, seite->koerper);
+    auto seite = registrierung.seite(pfad ? pfad : "/");
+    beantworte(anfrage, seite.status, seite.kopfzeilen, std::move(seite.koerper));
 }
 
 http::Anfrage lies_anfrage(WebKitURISchemeRequest* anfrage) {

@@ -35,14 +35,6 @@ struct Konfiguration {
     std::string praefix;
 };
 
-// An embedded asset as the page's scheme serves it.
-struct Seitenantwort {
-    int status = 200;
-    std::string typ;         // Content-Type
-    std::string koerper;
-    std::string richtlinie;  // Content-Security-Policy; empty: none
-};
-
 // The window "main". Every operation may be called from any thread; it is carried out on the
 // window's thread, and does nothing once the window is gone.
 class Fenster {
@@ -60,8 +52,9 @@ struct Registrierung {
     std::function<void(std::string_view nachricht, std::function<void(std::string)> antworte)> befehle;
     // The rv scheme, called on a request's own thread.
     std::function<http::Antwort(const http::Anfrage&)> schema_rv;
-    // The page's own assets, by absolute path ("/index.html").
-    std::function<std::optional<Seitenantwort>(std::string_view pfad)> seite;
+    // The page's own assets: a GET of an absolute path ("/index.html"), answered with the
+    // headers to send (type, content security policy).
+    std::function<http::Antwort(std::string_view pfad)> seite;
     // Called once the window exists, before any hand-over arrives.
     std::function<void(Fenster&)> einrichtung;
     // The desktop hands over URLs (a later launch, the file manager). The window may be absent.

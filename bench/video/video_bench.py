@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Video benchmark: one command, figures and ratios against their anchors.
 
-    python3 bench/video/video_bench.py BUILD
+    python3 bench/video/video_bench.py BUILD [--nur-dienst]
 
 1. The real window (Xvfb, session bus) plays a 4 GB H.264 video for about 60 s and seeks to
    five places: the host's peak RSS above its idle RSS (goal ≤ 16 MiB) and the time from a
@@ -107,9 +107,11 @@ def durchsatz(adresse, *kopf):
     """Best of three, MB/s."""
     beste = 0.0
     for _ in range(3):
-        aus = subprocess.run(["curl", "-sS", "-o", "/dev/null", "-w", "%{size_download} %{time_total}", *kopf, adresse],
-                             capture_output=True, text=True, check=True).stdout.split()
-        beste = max(beste, int(aus[0]) / float(aus[1]) / 1e6)
+        aus = subprocess.run(["curl", "-sS", "-o", "/dev/null", "-w", "%{http_code} %{size_download} %{time_total}",
+                              *kopf, adresse], capture_output=True, text=True, check=True).stdout.split()
+        if aus[0] not in ("200", "206") or int(aus[1]) < 1 << 30:
+            raise SystemExit(f"{adresse}: Status {aus[0]}, {aus[1]} Bytes")
+        beste = max(beste, int(aus[1]) / float(aus[2]) / 1e6)
     return beste
 
 
@@ -118,6 +120,7 @@ def serve_modus():
     dienst = subprocess.Popen([os.path.join(BAU, "rovena-dienst"), os.path.join(VIDEOS, "videos.rv3d")],
                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     ordner = tempfile.mkdtemp(prefix="rv-nginx-")
+    os.chmod(ordner, 0o755)  # nginx's workers run as another user
     port = freier_port()
     os.link(video, os.path.join(ordner, "gross.mp4"))
     with open(os.path.join(ordner, "nginx.conf"), "w", encoding="utf-8") as datei:
@@ -147,6 +150,10 @@ http {{ access_log off; sendfile on; tcp_nopush on;
 
 
 def main():
+    if sys.argv[2:] == ["--nur-dienst"]:
+        vorbereiten()
+        drucke_dienst(serve_modus())
+        return
     if "RV_BENCH_IM_XVFB" not in os.environ:
         os.execvpe("xvfb-run", ["xvfb-run", "-a", "-s", "-screen 0 1600x1000x24", "dbus-run-session", "--",
                                 sys.executable, *sys.argv], dict(os.environ, RV_BENCH_IM_XVFB="1"))
@@ -161,7 +168,10 @@ def main():
         t = s["sekunden"]
         print(f"  Sprung nach {s['stelle']:>5} s: spielt wieder nach "
               + (f"{t:.2f} s (Ziel ≤ 0,5 s, {t / 0.5:.2f}× des Ziels)" if t is not None else "— (nicht erreicht)"))
-    d = serve_modus()
+    drucke_dienst(serve_modus())
+
+
+def drucke_dienst(d):
     print("Dienstmodus, 1 GiB-Eintrag, gegen nginx (sendfile) mit denselben Bytes:")
     for art, text in (("ganz", "ganzer Eintrag (ohne Range)"), ("offen", "offener Bereich (bytes=0-)")):
         wir, anker = d[art]

@@ -69,6 +69,8 @@ after(async () => {
 // of line `achse` ([y, z] of a straight line along x), in mm, and the x range.
 function huellenDaten(achsen) {
   return page.evaluate((achsen) => {
+    // a selection change alone redraws only two lines in a buffer of their own: read a whole build
+    buildMesh();
     const sz = window.__rv.kern.szene;
     const d = sz.netzDaten;
     const farben = { rot: [1, 0, 0], gruen: [0, 1, 0], blau: [0, 0, 1], lila: [1, 0, 1] };

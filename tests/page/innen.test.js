@@ -215,6 +215,8 @@ test('inputs: number field with a comma, arrow keys, wheel, drives stopping and 
     await page.waitForFunction(() => window.__rvInnen.zustand().fahrt === 0);
     assert.equal((await zustand(page)).m, 10);
     assert.equal(await page.evaluate(() => document.getElementById('ivor').classList.contains('an')), false);
+    // from the middle of the line, so that no drive reaches an end between two clicks on a fast machine
+    await page.evaluate(() => window.__rvInnen.setzeMeter(5));
     await page.click('#iback');
     await page.click('#ivor');
     assert.equal((await zustand(page)).fahrt, 1);

@@ -1,5 +1,8 @@
 #include "lesedienst/bediene.hpp"
 
+#include <algorithm>
+#include <cstring>
+#include <expected>
 #include <memory>
 #include <span>
 #include <variant>
@@ -54,12 +57,29 @@ std::expected<void, std::string> lies_in_koerper(const Projekt& projekt, std::ui
 }
 
 // The bytes of the entry from `anfang` on, read by the sender; the stream holds the project,
-// so a hand-over while it is sent does not close the file under it.
-http::Koerperstrom strom_von(std::shared_ptr<const Projekt> projekt, std::uint64_t anfang, std::uint64_t laenge) {
+// so a hand-over while it is sent does not close the file under it. The first piece is read
+// here, before the status goes out, so that an entry that cannot be read at all (a truncated
+// file, an expired portal link) still gets its error answer; only a failure further on has to
+// end the stream. That piece is handed to the sender once and then freed.
+std::expected<http::Koerperstrom, std::string> strom_von(std::shared_ptr<const Projekt> projekt,
+                                                         std::uint64_t anfang, std::uint64_t laenge) {
     const std::size_t stueck = std::holds_alternative<Portal>(projekt->quelle) ? STROM_STUECK_PORTAL : STROM_STUECK;
-    return {laenge, stueck, [projekt = std::move(projekt), anfang](std::uint64_t ab, std::span<std::byte> ziel) {
-                return lies_bereich_in(projekt->quelle, anfang + ab, ziel);
-            }};
+    auto vorweg = std::make_shared<std::string>();
+    if (auto r = lies_in_koerper(*projekt, anfang, std::min<std::uint64_t>(stueck, laenge), *vorweg); !r)
+        return std::unexpected(r.error());
+    return http::Koerperstrom{
+        laenge, stueck,
+        [projekt = std::move(projekt), anfang, vorweg](std::uint64_t ab,
+                                                        std::span<std::byte> ziel) -> std::expected<void, std::string> {
+            std::size_t vorn = 0;
+            if (ab < vorweg->size()) {
+                vorn = static_cast<std::size_t>(std::min<std::uint64_t>(vorweg->size() - ab, ziel.size()));
+                std::memcpy(ziel.data(), vorweg->data() + ab, vorn);
+                if (ab + vorn == vorweg->size()) std::string().swap(*vorweg);
+            }
+            if (vorn == ziel.size()) return {};
+            return lies_bereich_in(projekt->quelle, anfang + ab + vorn, ziel.subspan(vorn));
+        }};
 }
 
 Antwort eintrag_antwort(const Anfrage& anfrage, const std::shared_ptr<const Projekt>& projekt,
@@ -99,7 +119,9 @@ Antwort eintrag_antwort(const Anfrage& anfrage, const std::shared_ptr<const Proj
     const auto offset = offset_von(*projekt, name, eintrag);
     if (!offset) return fehlerantwort(500, offset.error());
     if (lieferung == Lieferung::Strom) {
-        a.strom = strom_von(projekt, *offset + erstes, laenge);
+        auto strom = strom_von(projekt, *offset + erstes, laenge);
+        if (!strom) return fehlerantwort(500, strom.error());
+        a.strom = std::move(*strom);
         return a;
     }
     if (auto r = lies_in_koerper(*projekt, *offset + erstes, laenge, a.koerper); !r)

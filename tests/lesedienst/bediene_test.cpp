@@ -327,8 +327,13 @@ TEST_F(Bediene, LesefehlerNachDemOeffnen) {
     EXPECT_EQ(hinten.status, 500);
     EXPECT_EQ(hinten.koerper, R"x({"fehler":"Datei ist abgeschnitten (Download unvollständig?)"})x");
     pruefe_grundkoepfe(hinten);
-    // A stream learns it only while it is sent: its status is out, the piece fails.
-    const Antwort gestreamt = strom("/e/ueber64.bin", "bytes=-10");
+    // A stream whose first piece cannot be read gets the same error answer: nothing has gone out.
+    const Antwort gestreamt_hinten = strom("/e/ueber64.bin", "bytes=-10");
+    EXPECT_EQ(gestreamt_hinten.status, 500);
+    EXPECT_FALSE(gestreamt_hinten.strom);
+    EXPECT_EQ(gestreamt_hinten.koerper, hinten.koerper);
+    // One that fails further on learns it only while it is sent: its status is out, the piece fails.
+    const Antwort gestreamt = strom("/e/ueber64.bin", "bytes=0-");
     EXPECT_EQ(gestreamt.status, 206);
     const auto empfangen = empfange(gestreamt);
     ASSERT_FALSE(empfangen.has_value());

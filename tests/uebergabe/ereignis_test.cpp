@@ -81,7 +81,9 @@ TEST(UebergabeTitelthread, TitelNurFuerGeoeffnetesProjekt) {
 }
 
 TEST(UebergabeEreignis, DateiLinkUndNichts) {
-    Aufzeichnendes fenster;
+    // A link's title thread is detached and may still post when this test has ended; the window
+    // it names lives as long as the process, as the real one does.
+    static Aufzeichnendes fenster;
     start::bei_uebergabe({"https://x/a.rv3d", "file:///p/Haus%201.rv3d", "file:///p/zwei.rv3d"}, &fenster);
     ASSERT_TRUE(gewaehlt());
     EXPECT_EQ(gewaehlt()->art, lesedienst::Wahl::Art::Datei);

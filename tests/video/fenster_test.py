@@ -5,10 +5,10 @@ The side panel's player plays each from its start, from the middle, from 90 % an
 (video_pruefung.js); meanwhile the host's memory is sampled and must stay flat: entries reach
 the web view streamed, one piece at a time.
 """
-import json
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
@@ -18,22 +18,8 @@ PROJEKT = os.path.join(os.environ["RV_VIDEOS"], "videos.rv3d")
 HIER = os.path.dirname(os.path.abspath(__file__))
 MiB = 1 << 20
 
-
-def warte_auf(bedingung, sekunden, was):
-    ende = time.monotonic() + sekunden
-    while time.monotonic() < ende:
-        if wert := bedingung():
-            return wert
-        time.sleep(0.2)
-    raise AssertionError(f"{was}: nach {sekunden} s nicht erreicht")
-
-
-def lies_json(pfad):
-    try:
-        with open(pfad, encoding="utf-8") as datei:
-            return json.load(datei)
-    except (OSError, ValueError):
-        return None
+sys.path.insert(0, os.path.join(HIER, "..", "fenster"))
+from fensterhilfe import lies_json, warte_auf  # noqa: E402
 
 
 def rss(pid):

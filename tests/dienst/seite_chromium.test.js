@@ -75,7 +75,9 @@ after(async () => {
 async function neueSeite() {
   const seite = await browser.newPage();
   const meldungen = [];
-  seite.on('console', (m) => meldungen.push(m.text()));
+  // The browser asks for /favicon.ico on its own, at a moment of its choosing; the serve mode has
+  // no icon yet, and that 404 says nothing about the page.
+  seite.on('console', (m) => { if (!/\/favicon\.ico$/.test(m.location().url || '')) meldungen.push(m.text()); });
   seite.on('pageerror', (e) => meldungen.push(String(e)));
   await seite.goto(basis, { waitUntil: 'load' });
   return { seite, meldungen };

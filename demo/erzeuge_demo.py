@@ -99,7 +99,7 @@ def umgebungsfoto(pfad, foto):
         "u4": ["-fill", "#3a3a3a", "-draw", "rectangle 0,300 640,480", "-fill", "#222",
                "-draw", "rectangle 260,360 380,420", "-stroke", "#555", "-draw", "line 260,375 380,375",
                "-draw", "line 260,390 380,390", "-draw", "line 260,405 380,405"],
-    }[foto["id"]]
+    }.get(foto["id"]) or __import__("umgebung_demo").MOTIVE[foto["id"]]
     lauf("convert", "-size", "640x480", "gradient:#9cc4e8-#6b8f5a", *motiv,
          "-stroke", "none", "-fill", "#000000a0", "-draw", "rectangle 0,440 640,480",
          "-font", SCHRIFT, "-pointsize", "16", "-fill", "white", "-annotate", "+12+466",

@@ -283,6 +283,7 @@ UMGEBUNGSFOTOS = [
     {"id": "u4", "titel": "Straßenablauf vor dem Grundstück", "punkt": None, "bezug": None,
      "original": "IMG_4720.JPG"},
 ]
+__import__("umgebung_demo").ergaenze(UMGEBUNG, UMGEBUNGSFOTOS)  # the neighbourhood's further roofs and photos
 
 # PDF documents: (id, title, line, manhole, original name)
 DOKUMENTE = [

@@ -188,7 +188,7 @@ export function draw() {
     gl.uniformMatrix4fv(loc.m, false, new Float32Array(M));
     gl.uniform1f(loc.al, 1);
     zeichneNetz();
-    rufe('gebaeude3dZeichnen', gl, M);
+    rufe('gebaeude3dZeichnen', gl, M, loc);
   }
   frames++;
   labelSchicht();

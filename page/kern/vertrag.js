@@ -27,7 +27,7 @@ export const HAKEN = Object.freeze({
   massnNetz: '(line, v): per line built, in mode "sanierung"; v(p, n, c) adds one vertex (position, normal, colour)',
   schadenFarbe: '(f) → [r, g, b] or null: per observation of a line built, in mode "schaden" with symbols on; null draws no symbol. Without it the colour comes from KIND by code',
   // every plan frame (plan-render.js, plan-labels.js)
-  gebaeude3dZeichnen: '(gl, M): after the plan\'s own triangles, in the plan\'s WebGL context with its view-projection matrix; only with WebGL',
+  gebaeude3dZeichnen: '(gl, M, loc): after the plan\'s own triangles, in the plan\'s WebGL context with its view-projection matrix, the plan\'s program in use with alpha 1; loc holds its attribute locations p, n, c (nine floats per vertex: position, normal, colour) and uniform locations m, al (alpha); only with WebGL',
   umgebungLabels: '(k) → markup: before the plan\'s own labels; the spans are thinned out together with them',
   geschossLabels: '(k) → markup: as umgebungLabels',
   massnLabels: '(k): after the label layer is laid out',
@@ -81,6 +81,8 @@ export function veroeffentliche(k) {
     // helpers
     $: k.hilfen.$, esc: k.hilfen.esc, fmtMB: k.hilfen.fmtMB, meterText: k.hilfen.meterText,
     fehlerText: k.hilfen.fehlerText, log: k.protokoll.log, urlHalter: k.objektUrl.urlHalter,
+    // the address the host's reading endpoint is reached under (ends in "/")
+    APP_BASIS: k.quelle.APP_BASIS,
     // vectors [x, y, z] and column-major 4×4 matrices, as one object: planMathe.add(a, b)
     planMathe: Object.freeze({ ...k.planMathe }),
     // the plan: drawing, projecting, rebuilding

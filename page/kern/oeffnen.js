@@ -11,6 +11,7 @@ import { webglAktiv, vertCount, fitView } from './plan-render.js';
 import { zeigeLeiste } from './leiste.js';
 import { panelNeu, selectLine } from './panel.js';
 import { rufe } from './vertrag.js';
+import { formeProjekt } from './projektform.js';
 
 // The last error answer of the index, shown once.
 let letzterIndexFehler = '';
@@ -25,30 +26,37 @@ function pruefeManifest(m) {
   }
 }
 
-function istPunkt(p) {
-  return Array.isArray(p) && p.length >= 3 && p.slice(0, 3).every((z) => typeof z === 'number' && isFinite(z));
+// manifest.json that is not JSON at all is no Rovena project file.
+function leseManifest(text) {
+  let m;
+  try {
+    m = JSON.parse(text);
+  } catch (e) {
+    throw new Error(ZIP_FEHLER.keineRovenaDatei);
+  }
+  pruefeManifest(m);
+  return m;
 }
 
-// A project the plan cannot show is refused before anything on the page changes.
-function pruefeDarstellbar(projekt) {
-  const leitungen = projekt && typeof projekt === 'object' ? projekt.leitungen : undefined;
-  if (!Array.isArray(leitungen) || leitungen.length === 0) {
-    throw new Error('Projekt enthält keine Leitungen und kann nicht angezeigt werden');
-  }
-  leitungen.forEach((l, i) => {
-    const wer = 'Leitung ' + (l && l.id !== undefined ? String(l.id) : 'Nr. ' + (i + 1));
-    if (!l || typeof l !== 'object') throw new Error(wer + ' ist unlesbar');
-    if (!Array.isArray(l.achse) || l.achse.length < 2 || !l.achse.every(istPunkt)) {
-      throw new Error(wer + ': Achse mit weniger als zwei gültigen Punkten – Projekt kann nicht angezeigt werden');
-    }
-    if (typeof l.inspektionslaenge !== 'number' || !isFinite(l.inspektionslaenge)) {
-      throw new Error(wer + ': Inspektionslänge fehlt – Projekt kann nicht angezeigt werden');
-    }
-  });
+// project.json in the form the page reads, with the hints on what was left out of it; a
+// project the page cannot show is refused here, before anything on the page changes.
+function leseProjekt(text) {
+  const form = formeProjekt(text);
+  if (form.fehler) throw new Error(form.fehler);
+  return form;
+}
+
+// At most this many hints go into the log one by one; the rest are counted.
+const HINWEISE_EINZELN = 20;
+
+function meldeHinweise(hinweise) {
+  for (const h of hinweise.slice(0, HINWEISE_EINZELN)) log('project.json: ' + h, 'warn');
+  const rest = hinweise.length - HINWEISE_EINZELN;
+  if (rest > 0) log('project.json: ' + rest + ' weitere Angaben übersprungen oder ignoriert', 'warn');
 }
 
 // File mode: all nine indexing steps on the picked file.
-export async function openRv3d(file) {
+async function ausDatei(file) {
   const inhalt = await liesInhaltsverzeichnis(file);
   const lies = async (name) => {
     const e = inhalt.entries[name];
@@ -56,10 +64,13 @@ export async function openRv3d(file) {
     const dv = await liesScheibe(file, e.offset, e.offset + e.size);
     return new TextDecoder('utf-8').decode(dv);
   };
-  const manifest = JSON.parse(await lies('manifest.json'));
-  pruefeManifest(manifest);
-  const projekt = JSON.parse(await lies('project.json'));
-  return dateiQuelle(file, inhalt, manifest, projekt);
+  const manifest = leseManifest(await lies('manifest.json'));
+  const { projekt, hinweise } = leseProjekt(await lies('project.json'));
+  return { q: dateiQuelle(file, inhalt, manifest, projekt), hinweise };
+}
+
+export async function openRv3d(file) {
+  return (await ausDatei(file)).q;
 }
 
 // The `fehler` text of an error answer, or the general text when the body is not such JSON.
@@ -91,7 +102,7 @@ async function holeGanz(name) {
 }
 
 // App mode: the host's index, then the two fixed entries.
-async function openFromApp() {
+async function ausApp() {
   const r = await holeIndex();
   if (r.status === 204) throw new Error('Keine Projektdatei übergeben');
   if (!r.ok) {
@@ -104,14 +115,13 @@ async function openFromApp() {
     throw new Error('Projektdatei kann nicht gelesen werden');
   }
   letzterIndexFehler = '';
-  const manifest = JSON.parse(await holeGanz('manifest.json'));
-  pruefeManifest(manifest);
-  const projekt = JSON.parse(await holeGanz('project.json'));
-  return appQuelle(index, manifest, projekt);
+  const manifest = leseManifest(await holeGanz('manifest.json'));
+  const { projekt, hinweise } = leseProjekt(await holeGanz('project.json'));
+  return { q: appQuelle(index, manifest, projekt), hinweise };
 }
 
 function ersteLeitungMitVideo(projekt) {
-  const i = projekt.leitungen.findIndex((l) => Array.isArray(l.videos) && l.videos.length > 0 && l.videos[0] && l.videos[0].pfad);
+  const i = projekt.leitungen.findIndex((l) => l.videos && l.videos.length > 0);
   return i < 0 ? 0 : i;
 }
 
@@ -133,15 +143,15 @@ function zeigeProjekt() {
 export async function open(was) {
   const t0 = performance.now();
   try {
-    let q;
+    let neu;
     if (was === 'app') {
       log('Projekt von der App übergeben (Doppelklick) …');
-      q = await openFromApp();
+      neu = await ausApp();
     } else {
       log('Öffne ' + was.name + ' (' + fmtMB(was.size) + ') …');
-      q = await openRv3d(was);
+      neu = await ausDatei(was);
     }
-    pruefeDarstellbar(q.projekt);
+    const q = neu.q;
     setzeProjekt(q);
     rufe('skZuruecksetzen');
     const fv = q.manifest.formatVersion;
@@ -150,6 +160,7 @@ export async function open(was) {
       + ' · Inhaltsverzeichnis gelesen in ' + ((performance.now() - t0) / 1000).toFixed(2) + ' s'
       + ' · ' + Object.keys(q.entries).length + ' Einträge · Format ' + version
       + (q.zip64 ? ' · ZIP64 (> 4 GB)' : '') + ' · nichts entpackt', 'ok');
+    meldeHinweise(neu.hinweise);
     zeigeProjekt();
     const aktiv = webglAktiv();
     log('3D: ' + P.leitungen.length + ' Leitungen, ' + vertCount + ' Eckpunkte, WebGL '

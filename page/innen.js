@@ -222,33 +222,68 @@
 
   const LOCH = [0.03, 0.04, 0.05];
 
-  // The colour of one wall quad: material, sole, per-quad noise from an integer hash (the same
-  // on every build), full-metre rings, then the first mark that covers the quad.
-  function wandfarbe(basis, marks, s, w, r, ds, j, k) {
-    const H = (Math.imul(j, 73856093) ^ Math.imul(k, 19349663)) >>> 0;
-    let f = 1 + (H % 100) / 1250 - 0.04;
-    if (Math.abs(wdiff(w, Math.PI)) < 0.45) f *= 0.78;
-    // a hair of tolerance: j × ds lands a hair below a whole metre in floating point
-    if (Math.floor(s + ds + 1e-9) !== Math.floor(s + 1e-9) && s > 0.01) f *= 1.45;
+  // The marks that can touch the quads of one ring step (start station s, length ds), in list
+  // order, each with its distance d from the step's middle. A full ring covers every quad of
+  // the step, so no later mark is ever reached.
+  function ringMarken(marks, s, ds) {
+    const out = [];
     for (const mk of marks) {
       const d = s + ds / 2 - mk.st;
       if (Math.abs(d) > 0.25) continue;
+      if (mk.art !== 'loch' && Math.abs(d) > Math.max(0.03, 0.75 * ds)) continue;
+      out.push({ mk, d });
+      if (mk.art === 'voll') break;
+    }
+    return out;
+  }
+
+  // The colour the first of a ring step's marks gives the quad at angle w (local radius r), or
+  // null when none covers it.
+  function markeBei(treffer, w, r) {
+    for (const { mk, d } of treffer) {
       if (mk.art === 'loch') {
         const e = Math.hypot(d, wdiff(w, mk.a0) * r);
         if (e < mk.rr) return LOCH;
         if (e < mk.rr + 0.018) return mk.col;
-        continue;
-      }
-      if (Math.abs(d) > Math.max(0.03, 0.75 * ds)) continue;
-      if (mk.art === 'voll') return mk.col;
-      if (mk.art === 'punkt') {
+      } else if (mk.art === 'voll') {
+        return mk.col;
+      } else if (mk.art === 'punkt') {
         if (Math.abs(wdiff(w, mk.a0)) < 0.3) return mk.col;
-        continue;
+      } else {
+        const span = (mk.a1 - mk.a0 + 2 * Math.PI) % (2 * Math.PI);
+        const rel = (w - mk.a0 + 4 * Math.PI) % (2 * Math.PI);
+        if (rel <= span) return mk.col;
       }
-      const span = (mk.a1 - mk.a0 + 2 * Math.PI) % (2 * Math.PI);
-      const rel = (w - mk.a0 + 4 * Math.PI) % (2 * Math.PI);
-      if (rel <= span) return mk.col;
     }
+    return null;
+  }
+
+  function aufSohle(w) {
+    return Math.abs(wdiff(w, Math.PI)) < 0.45;
+  }
+
+  // Whether a ring step of start station s and length ds crosses a full metre.
+  function vollerMeter(s, ds) {
+    // a hair of tolerance: j × ds lands a hair below a whole metre in floating point
+    return Math.floor(s + ds + 1e-9) !== Math.floor(s + 1e-9) && s > 0.01;
+  }
+
+  // The factor on the material colour of quad (j, k): noise from an integer hash (the same on
+  // every build), darker on the sole, brighter on a full metre.
+  function wandFaktor(j, k, sohle, meterRing) {
+    const H = (Math.imul(j, 73856093) ^ Math.imul(k, 19349663)) >>> 0;
+    let f = 1 + (H % 100) / 1250 - 0.04;
+    if (sohle) f *= 0.78;
+    if (meterRing) f *= 1.45;
+    return f;
+  }
+
+  // The colour of one wall quad: material, sole, per-quad noise, full-metre rings, then the
+  // first mark that covers the quad.
+  function wandfarbe(basis, marks, s, w, r, ds, j, k) {
+    const mk = markeBei(ringMarken(marks, s, ds), w, r);
+    if (mk) return mk;
+    const f = wandFaktor(j, k, aufSohle(w), vollerMeter(s, ds));
     return [basis[0] * f, basis[1] * f, basis[2] * f];
   }
 
@@ -269,17 +304,34 @@
     return out.sort((a, b) => a.len - b.len);
   }
 
-  // Measures on the wall: solid 5 cm ends, the longer measures as bands beside the sole, and a
-  // tint of the shortest one.
-  function mitMassn(c, eintraege, mid, w) {
+  // The measures over station mid, shortest first, and the colour of the first whose 5 cm end
+  // ring covers it (null when none does).
+  function massnBei(eintraege, mid) {
     const hier = eintraege.filter((e) => mid >= e.von && mid <= e.bis);
+    let ende = null;
+    for (const e of hier) {
+      if (mid - e.von < 0.05 || e.bis - mid < 0.05) {
+        ende = e.col;
+        break;
+      }
+    }
+    return { hier, ende };
+  }
+
+  // Measures on the wall colour c of a quad v away from the sole: solid 5 cm ends, the longer
+  // measures as bands beside the sole, and a tint of the shortest one.
+  function massnFarbe(c, bei, v) {
+    const hier = bei.hier;
     if (!hier.length) return c;
-    for (const e of hier) if (mid - e.von < 0.05 || e.bis - mid < 0.05) return e.col;
-    const v = Math.abs(wdiff(w, Math.PI));
+    if (bei.ende) return bei.ende;
     for (let i = 1; i <= 4 && i < hier.length; i++) {
       if ((i - 1) * 0.3 <= v && v < i * 0.3) return mische(c, hier[i].col, 0.85);
     }
     return mische(c, hier[0].col, hier[0].len >= 3 ? 0.35 : 0.7);
+  }
+
+  function mitMassn(c, eintraege, mid, w) {
+    return massnFarbe(c, massnBei(eintraege, mid), Math.abs(wdiff(w, Math.PI)));
   }
 
   // Ring stations of a path of length L: every 4 cm up to 56 m, at most 1400 steps beyond.
@@ -306,25 +358,60 @@
     return out.length > 1 ? out.sort((a, b) => a.i - b.i) : out;
   }
 
-  // Writes one vertex (point k of a ring, then the colour) at o; gives the next offset.
-  function ecke(out, o, pn, k, col) {
-    const i = 6 * k;
+  const N_UMFANG = 40;
+  // the ring of a change that is only a hint, and of one in force
+  const WECHSEL_HINWEIS = [1, 0.76, 0.42];
+  const WECHSEL_FEST = [0.27, 0.89, 0.71];
+
+  // The N + 1 points of one ring (the last repeats the first) as position and inward normal,
+  // six floats each, written into pn.
+  function ringPunkte(pn, c, ax, r, cs, sn) {
+    for (let k = 0; k <= N_UMFANG; k++) {
+      for (let a = 0; a < 3; a++) {
+        const d = ax.oben[a] * cs[k] + ax.rechts[a] * sn[k];
+        pn[6 * k + a] = c[a] + d * r;
+        pn[6 * k + 3 + a] = -d;
+      }
+    }
+  }
+
+  // Writes one vertex (the point at offset i of a ring, then the colour) at o; gives the next
+  // offset.
+  function ecke(out, o, pn, i, r, g, b) {
     out[o] = pn[i]; out[o + 1] = pn[i + 1]; out[o + 2] = pn[i + 2];
     out[o + 3] = pn[i + 3]; out[o + 4] = pn[i + 4]; out[o + 5] = pn[i + 5];
-    out[o + 6] = col[0]; out[o + 7] = col[1]; out[o + 8] = col[2];
+    out[o + 6] = r; out[o + 7] = g; out[o + 8] = b;
     return o + 9;
+  }
+
+  // Writes quad k between rings A and B as two triangles, (A k, B k, B k+1) and (A k, B k+1,
+  // A k+1), in one colour at offset o; gives the next offset.
+  function quadSchreiben(out, o, pa, pb, k, r, g, b) {
+    const i = 6 * k;
+    o = ecke(out, o, pa, i, r, g, b);
+    o = ecke(out, o, pb, i, r, g, b);
+    o = ecke(out, o, pb, i + 6, r, g, b);
+    o = ecke(out, o, pa, i, r, g, b);
+    o = ecke(out, o, pb, i + 6, r, g, b);
+    return ecke(out, o, pa, i + 6, r, g, b);
   }
 
   // The tube's vertices: nine floats per vertex (position, inward normal, colour). `h` holds
   // the plan's path and change helpers (rohrBahn, bahnPunkt, bahnAchsen, rohrZustand,
-  // alleWechsel, wirksameWechsel, KIND); `massn` the visible measures as wall entries.
-  function netzDaten(l, h, massn) {
+  // alleWechsel, wirksameWechsel, KIND); `massn` the visible measures as wall entries. The
+  // vertices go into the front of `vorrat` when it is long enough, else into a new array.
+  //
+  // Everything that is the same for a whole ring step (the change ring, the material, the
+  // marks within reach, the measures over it) is decided once per step; only the angle tests
+  // run per quad.
+  function netzDaten(l, h, massn, vorrat) {
     const b = h.rohrBahn(l);
     const L = b.L;
-    const N = 40;
+    const N = N_UMFANG;
     const stationen = ringStationen(L);
     const marks = marken(l, h.KIND).sort((a, b2) => a.st - b2.st || a.i - b2.i);
     const wechsel = h.alleWechsel(l).filter((w) => Number.isFinite(zahl(w.station)));
+    const stWechsel = wechsel.map((w) => zahl(w.station));
     const wirksame = h.wirksameWechsel(l);
     const cs = new Float64Array(N + 1);
     const sn = new Float64Array(N + 1);
@@ -332,58 +419,86 @@
       cs[k] = Math.cos((2 * Math.PI * k) / N);
       sn[k] = Math.sin((2 * Math.PI * k) / N);
     }
-    const ringe = [];
+    // per segment: its middle angle, whether it lies on the sole, its angular distance from it
+    const wk = new Float64Array(N);
+    const sohle = new Uint8Array(N);
+    const vk = new Float64Array(N);
+    for (let k = 0; k < N; k++) {
+      wk[k] = (2 * Math.PI * (k + 0.5)) / N;
+      sohle[k] = aufSohle(wk[k]) ? 1 : 0;
+      vk[k] = Math.abs(wdiff(wk[k], Math.PI));
+    }
+    const farben = new Map();
+    const materialVon = (m) => {
+      if (!farben.has(m)) farben.set(m, materialfarbe(m));
+      return farben.get(m);
+    };
+    const laenge = (stationen.length - 1) * N * 6 * 9;
+    const out = vorrat && vorrat.length >= laenge ? vorrat.subarray(0, laenge) : new Float32Array(laenge);
+    // the previous and the current ring's points; Float32 like the output, whose values they are
+    let pa = new Float32Array(6 * (N + 1));
+    let pb = new Float32Array(6 * (N + 1));
     let oben = null;
+    let vorher = 0;
+    let o = 0;
     for (let j = 0; j < stationen.length; j++) {
       const s = stationen[j];
-      const c = h.bahnPunkt(b, s);
       const ax = h.bahnAchsen(b, s, oben);
       oben = ax.oben;
-      const r = h.rohrZustand(l, s, wirksame).dn / 2000;
-      // position and inward normal of each point, six floats each
-      const pn = new Float64Array(6 * (N + 1));
-      for (let k = 0; k <= N; k++) {
-        for (let a = 0; a < 3; a++) {
-          const d = ax.oben[a] * cs[k] + ax.rechts[a] * sn[k];
-          pn[6 * k + a] = c[a] + d * r;
-          pn[6 * k + 3 + a] = -d;
+      ringPunkte(pb, h.bahnPunkt(b, s), ax, h.rohrZustand(l, s, wirksame).dn / 2000, cs, sn);
+      if (j > 0) {
+        const sA = vorher;
+        const mid = (sA + s) / 2;
+        const ds = s - sA;
+        let fest = null;
+        for (let i = 0; i < wechsel.length; i++) {
+          if (stWechsel[i] >= sA - 0.02 && stWechsel[i] < s + 0.02) {
+            fest = wechsel[i].status === 'vorschlag' ? WECHSEL_HINWEIS : WECHSEL_FEST;
+            break;
+          }
+        }
+        let treffer = null;
+        let bei = null;
+        let basis = null;
+        let r = 0;
+        let meterRing = false;
+        if (!fest) {
+          bei = massnBei(massn, mid);
+          fest = bei.ende;
+        }
+        if (!fest) {
+          const zustand = h.rohrZustand(l, mid, wirksame);
+          basis = materialVon(zustand.material);
+          r = zustand.dn / 2000;
+          treffer = ringMarken(markenBei(marks, mid), sA, ds);
+          meterRing = vollerMeter(sA, ds);
+        }
+        for (let k = 0; k < N; k++) {
+          let cr;
+          let cg;
+          let cb;
+          if (fest) {
+            cr = fest[0]; cg = fest[1]; cb = fest[2];
+          } else {
+            let c = treffer.length ? markeBei(treffer, wk[k], r) : null;
+            if (c) {
+              cr = c[0]; cg = c[1]; cb = c[2];
+            } else {
+              const f = wandFaktor(j, k, sohle[k] === 1, meterRing);
+              cr = basis[0] * f; cg = basis[1] * f; cb = basis[2] * f;
+            }
+            if (bei.hier.length) {
+              c = massnFarbe([cr, cg, cb], bei, vk[k]);
+              cr = c[0]; cg = c[1]; cb = c[2];
+            }
+          }
+          o = quadSchreiben(out, o, pa, pb, k, cr, cg, cb);
         }
       }
-      ringe.push({ s, pn });
-    }
-    const out = new Float32Array((stationen.length - 1) * N * 6 * 9);
-    const stWechsel = wechsel.map((w) => zahl(w.station));
-    let o = 0;
-    for (let j = 1; j < ringe.length; j++) {
-      const A = ringe[j - 1];
-      const B = ringe[j];
-      const mid = (A.s + B.s) / 2;
-      const ds = B.s - A.s;
-      let ring = null;
-      for (let i = 0; i < wechsel.length; i++) {
-        if (stWechsel[i] >= A.s - 0.02 && stWechsel[i] < B.s + 0.02) {
-          ring = wechsel[i].status === 'vorschlag' ? [1, 0.76, 0.42] : [0.27, 0.89, 0.71];
-          break;
-        }
-      }
-      const zustand = h.rohrZustand(l, mid, wirksame);
-      const basis = materialfarbe(zustand.material);
-      const r = zustand.dn / 2000;
-      const nah = ring ? null : markenBei(marks, mid);
-      for (let k = 0; k < N; k++) {
-        let col = ring;
-        if (!col) {
-          const w = (2 * Math.PI * (k + 0.5)) / N;
-          col = wandfarbe(basis, nah, A.s, w, r, ds, j, k);
-          if (massn.length) col = mitMassn(col, massn, mid, w);
-        }
-        o = ecke(out, o, A.pn, k, col);
-        o = ecke(out, o, B.pn, k, col);
-        o = ecke(out, o, B.pn, k + 1, col);
-        o = ecke(out, o, A.pn, k, col);
-        o = ecke(out, o, B.pn, k + 1, col);
-        o = ecke(out, o, A.pn, k + 1, col);
-      }
+      const t = pa;
+      pa = pb;
+      pb = t;
+      vorher = s;
     }
     return { b, daten: out };
   }
@@ -1105,13 +1220,19 @@ void main() {
     return typeof W.hexFarbe === 'function' ? W.hexFarbe(h) : [0.9, 0.4, 0.4];
   }
 
+  // The tube's vertex array is kept from build to build: a fresh array of this size costs the
+  // page far more than filling it (every one of its pages is mapped and cleared anew), and the
+  // mesh is bounded to about 12 MB whatever the line's length.
+  let netzVorrat = null;
+
   function baueNetz(l) {
     const t0 = performance.now();
     const h = {
       rohrBahn: W.rohrBahn, bahnPunkt: W.bahnPunkt, bahnAchsen: W.bahnAchsen, rohrZustand: W.rohrZustand,
       alleWechsel: W.alleWechsel, wirksameWechsel: W.wirksameWechsel, KIND: W.KIND,
     };
-    const { b, daten } = netzDaten(l, h, massnEintraege(massnSichtbar(l), hexFarbe));
+    const { b, daten } = netzDaten(l, h, massnEintraege(massnSichtbar(l), hexFarbe), netzVorrat);
+    if (!netzVorrat || daten.length > netzVorrat.length) netzVorrat = daten;
     const gl = G.gl;
     gl.bindBuffer(gl.ARRAY_BUFFER, G.rohr);
     gl.bufferData(gl.ARRAY_BUFFER, daten, gl.STATIC_DRAW);

@@ -2,6 +2,7 @@
 // loads without a page; the mesh is built over the plan core's own path and change code.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { createHash } from 'node:crypto';
 import { createRequire } from 'node:module';
 import * as geometrie from '../../../page/kern/plan-geometrie.js';
 import * as wechsel from '../../../page/kern/wechsel.js';
@@ -250,4 +251,69 @@ test('mesh: measures tint, band and edge the wall; the same picture on every bui
   assert.ok(nahe(bei(1.01, 7), [0, 0, 1]), 'the long measure\'s end ring');
   assert.ok(nahe(bei(7.0, 5), wand(7.0, 5)), 'outside every measure the wall stays');
   assert.deepEqual(netz(l, [lang, punkt]).daten, daten, 'rebuilding gives the same mesh');
+});
+
+// A bent line with a vertical piece and every kind of mark, change and measure on it, and a
+// 100 m line with rings spaced beyond 4 cm.
+function gemischt() {
+  const feststellungen = [
+    { station: 0.5, code: 'BAB', text: 'Riss 3 - 9 Uhr' }, { station: 0.8, code: 'BAB', text: '12-12 Uhr' },
+    { station: 1.0, code: 'BAJ', text: '2 Uhr' }, { station: 1.3, code: 'BAB', uhr: [12] }, { station: 1.5, code: 'XYZ', uhr: [3] },
+    { station: 1.52, code: 'BAB', uhr: [3, 3] }, { station: 2.0, code: 'BAB', text: '10 - 2 Uhr' },
+    { station: 2.5, code: 'BCA', text: '3 Uhr', wert1: '150' }, { station: 2.6, code: 'BCA' },
+    { station: 2.62, code: 'BCA', wert1: '80,5', uhr: [9] }, { station: 3.0, code: 'BDC', text: 'Bemerkung' },
+    { station: 'x', code: 'BAB' }, { station: 3.33, code: 'BBA', uhr: [5, 7] }, { station: 4.0, code: 'BAB' },
+    { station: 4.01, code: 'BAC', uhr: [6] },
+  ];
+  const wechsel = [
+    { id: 'a', typ: 'dn', station: 1.0, wert: '200', status: 'bestaetigt' },
+    { id: 'b', typ: 'material', station: 2.04, wert: 'Steinzeug', status: 'vorschlag' },
+    { id: 'c', typ: 'material', station: 3.3, wert: 'Guss', status: 'bestaetigt' },
+    { id: 'd', typ: 'dn', station: 5, wert: '100', status: 'verworfen' },
+  ];
+  const massn = [
+    { von: 1, bis: 6, farbe: '#0000ff' }, { von: 3.5, bis: 3.5, farbe: '#ff0000' }, { von: 2, bis: 4.2, farbe: 'rot' },
+    { von: 0.2, bis: 7, farbe: '#00ff00' }, { von: 2.9, bis: 3.1, farbe: '#abcdef' }, { von: 'x', bis: 2 },
+  ];
+  const gebogen = {
+    id: 'K', achse: [[0, 0, 0], [3, 0, 0], [3, 0, -2], [3, 2.5, -2.2]], inspektionslaenge: 7.5, dn: 150,
+    material: 'PVC', feststellungen, wechsel,
+  };
+  return { gebogen, lang: gerade(100, { dn: 300, material: 'Steinzeug', feststellungen, wechsel }), massn };
+}
+
+const sha = (daten) => createHash('sha256').update(new Uint8Array(daten.buffer, daten.byteOffset, daten.byteLength)).digest('hex');
+
+test('mesh: the same vertices, byte for byte, as the build that coloured every quad on its own', () => {
+  // Checksums of the Float32 vertex data of the mesh as it was built before the per-ring work
+  // was hoisted out of the per-quad loop. A change here changes the picture: when that is
+  // meant, take the new checksums from this test's message.
+  const { gebogen, lang, massn } = gemischt();
+  const faelle = [
+    ['bent line with measures', gebogen, massn,
+     '7159cd916612eff5f7394ae26c45825cf184c67bde435de14922bb0cd84852e9'],
+    ['bent line without measures', gebogen, [],
+     '4679f1e4550aae4b1a923774e1bd0be32cff59b20d5f7a05e67056ca8e35d9df'],
+    ['100 m line with measures', lang, massn,
+     '85f1ffa78554bb6b22f5dd8b46968865a1dfb5bfe170a02db45ab96aa8c6e73d'],
+  ];
+  for (const [name, l, m, soll] of faelle) assert.equal(sha(netz(l, m).daten), soll, name);
+});
+
+test('mesh: a kept vertex array is filled from its front and never shows an older mesh', () => {
+  const { gebogen, lang, massn } = gemischt();
+  const frisch = netz(gebogen, massn).daten;
+  const gross = new Float32Array(netz(lang).daten.length + 9).fill(NaN);
+  const kern1 = kern();
+  const einmal = I.netzDaten(gebogen, kern1, I.massnEintraege(massn, HEX), gross).daten;
+  assert.equal(einmal.buffer, gross.buffer, 'a long enough array is used');
+  assert.equal(einmal.length, frisch.length);
+  assert.deepEqual(einmal, frisch);
+  // the longer line over the shorter one's leftovers, and an array too short for it
+  const wieder = I.netzDaten(lang, kern1, [], gross).daten;
+  assert.deepEqual(wieder, netz(lang).daten);
+  const klein = new Float32Array(9);
+  const neu = I.netzDaten(lang, kern1, [], klein).daten;
+  assert.notEqual(neu.buffer, klein.buffer);
+  assert.deepEqual(neu, wieder);
 });

@@ -1,12 +1,22 @@
-// Benchmark of the 3D plan on a large generated site: 500 lines with 20,000 observations.
-// Prints the scene build time, the vertex count, the label layer's time per frame and the
-// time from selecting a line to its frame, each against its goal, measured in headless Chromium on the page served by rovena-dienst.
+// Benchmark of the 3D plan, measured in headless Chromium on the page served by rovena-dienst,
+// each figure against its goal:
+// - gross: a large generated site, 500 lines with 20,000 observations: the scene build in
+//   "Bestand" and "Schäden", the vertex count, the label layer's time per frame and the time
+//   from selecting a line to its frame;
+// - lang: a site whose line id, observation text and manhole name are 1 MB each: the frame
+//   while the camera turns against the same site with short texts;
+// - viele: 20,000 observations on one line: frames per second in "Schäden" while the camera
+//   turns, and the switch from "Bestand" to "Schäden" up to its frame.
 //
-//   node bench/plan/plan-bench.js [BUILD_DIR]      (default: build/)
+//   node bench/plan/plan-bench.js [BUILD_DIR] [gross|lang|viele ...]   (default: build/, all)
 'use strict';
 const os = require('node:os');
 const path = require('node:path');
-process.env.RV_BUILD = path.resolve(process.argv[2] || process.env.RV_BUILD || path.join(__dirname, '..', '..', 'build'));
+const FAELLE = ['gross', 'lang', 'viele'];
+const argumente = process.argv.slice(2);
+const ordner = argumente.find((a) => !FAELLE.includes(a));
+const gewaehlt = argumente.filter((a) => FAELLE.includes(a));
+process.env.RV_BUILD = path.resolve(ordner || process.env.RV_BUILD || path.join(__dirname, '..', '..', 'build'));
 const h = require('../../tests/page/plan-hilfe.js');
 
 const LEITUNGEN = 500;
@@ -20,10 +30,11 @@ function zufall() {
   return saat / 2147483648;
 }
 
-function projekt() {
+function projekt(anzahl = LEITUNGEN) {
+  saat = 12345;
   const leitungen = [];
   const schaechte = [];
-  for (let i = 0; i < LEITUNGEN; i++) {
+  for (let i = 0; i < anzahl; i++) {
     const x = (i % 25) * 22;
     const y = Math.floor(i / 25) * 22;
     const knicke = 1 + (i % 3);
@@ -50,6 +61,33 @@ function projekt() {
   return { name: 'Benchmark', leitungen, schaechte };
 }
 
+// The same site with its first line's id, its first observation's text and its first
+// manhole's name 1 MB long each.
+function langeTexte(p) {
+  const lang = (anfang) => anfang + ' ' + 'Langer Text äöü 0123456789 '.repeat(Math.ceil(1048576 / 28)).slice(0, 1048576 - anfang.length - 1);
+  p.leitungen[0].id = lang(p.leitungen[0].id);
+  p.leitungen[0].feststellungen[0].text = lang('Riss');
+  p.schaechte[0].name = lang(p.schaechte[0].name);
+  return p;
+}
+
+// 20,000 observations on the first of a few lines, every 5 mm over 100 m, with clock
+// positions and classes as a long inspection brings them.
+function vieleAufEinerLinie() {
+  const p = projekt(10);
+  const erste = p.leitungen[0];
+  erste.achse = [[0, 0, -1.5], [40, 0, -1.6], [70, 20, -1.7], [100, 20, -1.8]];
+  erste.inspektionslaenge = Number((40.000125 + Math.hypot(30, 20, 0.1) + 30.000167).toFixed(2));
+  erste.feststellungen = [];
+  for (let j = 0; j < 20000; j++) {
+    const code = CODES[j % CODES.length];
+    const f = { station: Number((erste.inspektionslaenge * (j + 0.5) / 20000).toFixed(3)), code, text: 'Riss', uhr: [j % 12] };
+    if (j % 3 === 0) f.klasse = 'ABC'[j % 9 / 3];
+    erste.feststellungen.push(f);
+  }
+  return p;
+}
+
 // CPU seconds used so far by the page's renderer and the GPU process (SwiftShader draws and
 // uploads there). Wall time on a shared machine says little; CPU time is what the work costs.
 async function cpuSekunden(cdp) {
@@ -68,22 +106,50 @@ async function miss(page, cdp, n, code, vorher) {
   return { wand, cpu: (c1 - c0) * 1000 / n };
 }
 
-(async () => {
+function zeile(name, m, ziel, mehr = '') {
+  console.log(`${name.padEnd(30)} CPU ${m.cpu.toFixed(1).padStart(7)} ms, Wandzeit ${m.wand.toFixed(1).padStart(7)} ms${mehr}` +
+    (ziel ? ` · Ziel ${ziel} ms · Verhältnis (CPU) ${(m.cpu / ziel).toFixed(2)}` : ''));
+}
+
+// Opens the project in a new page and defines the page's measuring helpers: repeat an
+// operation n times and yield the median wall time; one frame as the camera turns, drawn,
+// finished by the GPU and laid out (what a frame while dragging costs).
+async function seite(browser, projekt) {
+  const dienst = await h.starteDienst(h.packe(projekt, 'bench'));
+  const page = await h.seiteMitProjekt(browser, dienst.adresse, { width: 1400, height: 900 });
+  await page.evaluate(() => {
+    window.__wiederhole = (f, n, vorlauf) => {
+      const t = [];
+      for (let i = 0; i < n; i++) { if (vorlauf) vorlauf(); const t0 = performance.now(); f(); t.push(performance.now() - t0); }
+      t.sort((a, b) => a - b);
+      return t[Math.floor(n / 2)];
+    };
+    // Reading one pixel waits until the GPU process has drawn the frame (finish does not).
+    const pixel = new Uint8Array(4);
+    window.__fertig = () => {
+      const gl = window.__rv.kern.render.gl;
+      if (gl) gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
+      document.body.getBoundingClientRect();
+    };
+    window.__drehFrame = () => {
+      cam.yaw += 0.01;
+      window.__rv.kern.render.draw();
+      window.__fertig();
+    };
+  });
+  return { page, schliessen: async () => { await page.close(); dienst.stop(); } };
+}
+
+function kopf(p, was) {
+  const feststellungen = p.leitungen.reduce((s, l) => s + l.feststellungen.length, 0);
+  console.log(`${was}: ${p.leitungen.length} Leitungen, ${feststellungen} Feststellungen, ${p.schaechte.length} Schächte; ` +
+    `Chromium headless (SwiftShader); Last ${os.loadavg()[0].toFixed(1)} auf ${os.cpus().length} Kernen`);
+}
+
+async function gross(browser, cdp) {
   const p = projekt();
-  const dienst = await h.starteDienst(h.packe(p, 'bench'));
-  const browser = await h.starteBrowser();
+  const { page, schliessen } = await seite(browser, p);
   try {
-    const page = await h.seiteMitProjekt(browser, dienst.adresse, { width: 1400, height: 900 });
-    const cdp = await browser.newBrowserCDPSession();
-    // One function in the page: repeat an operation n times, yield the median wall time.
-    await page.evaluate(() => {
-      window.__wiederhole = (f, n, vorlauf) => {
-        const t = [];
-        for (let i = 0; i < n; i++) { if (vorlauf) vorlauf(); const t0 = performance.now(); f(); t.push(performance.now() - t0); }
-        t.sort((a, b) => a - b);
-        return t[Math.floor(n / 2)];
-      };
-    });
     const bestand = await miss(page, cdp, 7, (n) => window.__wiederhole(buildMesh, n), () => { ANS.schrift = true; ANS.modus = 'bestand'; });
     const eckenBestand = await page.evaluate(() => window.__rv.state().vertCount);
     // The same without handing the array to WebGL: what the page itself spends.
@@ -114,24 +180,94 @@ async function miss(page, cdp, n, code, vorher) {
         i = (i + 37) % P.leitungen.length;
         selectLine(i);
         window.__rv.kern.render.draw();
-        window.__rv.kern.render.gl.finish();
-        document.body.getBoundingClientRect();
+        window.__fertig();
       }, n);
     });
-    const feststellungen = p.leitungen.reduce((s, l) => s + l.feststellungen.length, 0);
-    const zeile = (name, m, ziel, mehr) => console.log(`${name.padEnd(26)} CPU ${m.cpu.toFixed(1).padStart(7)} ms, Wandzeit ${m.wand.toFixed(1).padStart(7)} ms${mehr}` +
-      (ziel ? ` · Ziel ${ziel} ms · Verhältnis (CPU) ${(m.cpu / ziel).toFixed(2)}` : ''));
-    console.log(`Plan-Benchmark: ${p.leitungen.length} Leitungen, ${feststellungen} Feststellungen, ${p.schaechte.length} Schächte; Chromium headless (SwiftShader); Last ${os.loadavg()[0].toFixed(1)} auf ${os.cpus().length} Kernen`);
+    kopf(p, 'Großes Gelände');
     zeile('buildMesh (Bestand)', bestand, 150, `, ${eckenBestand} Eckpunkte, ${(eckenBestand * 36 / 1048576).toFixed(0)} MB`);
-    zeile('  davon ohne Hochladen', ohneUpload, 150, '');
+    zeile('  davon ohne Hochladen', ohneUpload, 150);
     zeile('buildMesh (Schäden)', schaden, 150, `, ${eckenSchaden} Eckpunkte`);
     zeile('Beschriftungen je Frame', labels, 8, `, ${zahl.alle} Beschriftungen, ${zahl.sichtbar} sichtbar`);
     zeile('  Kamera dreht sich', labelsBewegt, 8, ' (mit Layout der Beschriftungen)');
     zeile('Beschriftungen, 1. Frame', erstes, 8, ' (alle Textbreiten neu gemessen)');
-    zeile('ganzer Frame (draw)', frame, 0, '');
-    zeile('Leitung wählen bis Frame', auswahl, 50, '');
+    zeile('ganzer Frame (draw)', frame, 0);
+    zeile('Leitung wählen bis Frame', auswahl, 50);
+  } finally {
+    await schliessen();
+  }
+}
+
+// Frame time while the camera turns, on a site of 40 lines with short texts and on the same
+// site with three 1 MB texts; the goal is the short texts' frame time plus 10 %.
+async function lang(browser, cdp) {
+  const erg = {};
+  for (const [was, p] of [['kurz', projekt(40)], ['lang', langeTexte(projekt(40))]]) {
+    const { page, schliessen } = await seite(browser, p);
+    try {
+      // The first observation's text shows in the panel, the id and the manhole name in
+      // the plan; the start view shows them all.
+      erg[was + 'Bestand'] = await miss(page, cdp, 15, (n) => window.__wiederhole(window.__drehFrame, n),
+        () => { window.__rv.kern.render.ansicht('start'); });
+      // The label layer alone, as the camera turns: where the texts cost.
+      erg[was + 'Labels'] = await miss(page, cdp, 15, (n) => window.__wiederhole(() => {
+        cam.yaw += 0.01;
+        window.__rv.kern.kamera.neueMatrix();
+        window.__rv.kern.labels.labelSchicht();
+        document.body.getBoundingClientRect();
+      }, n), () => { window.__rv.kern.render.ansicht('start'); });
+      erg[was + 'Schaden'] = await miss(page, cdp, 15, (n) => window.__wiederhole(window.__drehFrame, n),
+        () => { document.querySelector('[data-modus="schaden"]').click(); window.__rv.kern.render.ansicht('start'); });
+      // the first frame measures each text once
+      erg[was + 'Erstes'] = await miss(page, cdp, 3, (n) => window.__wiederhole(() => {
+        window.__rv.kern.labels.LABEL_MASSE.forEach((m) => m.breiten.clear());
+        window.__drehFrame();
+      }, n));
+    } finally {
+      await schliessen();
+    }
+  }
+  kopf(projekt(40), 'Lange Texte (1 MB Leitungsname, Feststellungstext, Schachtname)');
+  zeile('Frame, kurze Texte (Bestand)', erg.kurzBestand, 0);
+  zeile('Frame, 1 MB Texte (Bestand)', erg.langBestand, erg.kurzBestand.cpu * 1.1);
+  zeile('Frame, kurze Texte (Schäden)', erg.kurzSchaden, 0);
+  zeile('Frame, 1 MB Texte (Schäden)', erg.langSchaden, erg.kurzSchaden.cpu * 1.1);
+  zeile('Beschriftungen, kurze Texte', erg.kurzLabels, 0);
+  zeile('Beschriftungen, 1 MB Texte', erg.langLabels, erg.kurzLabels.cpu * 1.1);
+  zeile('1. Frame, kurze Texte', erg.kurzErstes, 0, ' (alle Textbreiten neu gemessen)');
+  zeile('1. Frame, 1 MB Texte', erg.langErstes, 0, ' (alle Textbreiten neu gemessen)');
+}
+
+async function viele(browser, cdp) {
+  const p = vieleAufEinerLinie();
+  const { page, schliessen } = await seite(browser, p);
+  try {
+    // Switching as the button does, from "Bestand", up to the frame drawn and laid out.
+    const wechsel = await miss(page, cdp, 5, (n) => window.__wiederhole(() => {
+      document.querySelector('[data-modus="schaden"]').click();
+      window.__drehFrame();
+    }, n, () => { document.querySelector('[data-modus="bestand"]').click(); window.__drehFrame(); }));
+    const ecken = await page.evaluate(() => window.__rv.state().vertCount);
+    const bild = await miss(page, cdp, 15, (n) => window.__wiederhole(window.__drehFrame, n),
+      () => { window.__rv.kern.render.ansicht('start'); });
+    const nah = await miss(page, cdp, 15, (n) => window.__wiederhole(window.__drehFrame, n),
+      () => { window.__rv.kern.render.ansicht('start'); cam.dist = 6; cam.target = [20, 0, -1.5]; });
+    kopf(p, 'Viele Feststellungen auf einer Leitung');
+    zeile('Moduswechsel nach Schäden', wechsel, 200);
+    const fps = (m) => `, ${(1000 / m.cpu).toFixed(1)} Frames/s (CPU), ${(1000 / m.wand).toFixed(1)} Frames/s (Wandzeit)`;
+    zeile('Frame, Kamera dreht (ganz)', bild, 1000 / 30, fps(bild) + `, ${ecken} Eckpunkte`);
+    zeile('Frame, Kamera dreht (nah)', nah, 1000 / 30, fps(nah));
+  } finally {
+    await schliessen();
+  }
+}
+
+(async () => {
+  const browser = await h.starteBrowser();
+  try {
+    const cdp = await browser.newBrowserCDPSession();
+    const faelle = { gross, lang, viele };
+    for (const fall of gewaehlt.length ? gewaehlt : FAELLE) await faelle[fall](browser, cdp);
   } finally {
     await browser.close();
-    dienst.stop();
   }
 })().catch((e) => { console.error(e); process.exit(1); });

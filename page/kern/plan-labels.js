@@ -8,6 +8,12 @@
 // only the labels that stay visible become spans. The last frame's labels, hidden ones
 // included, are kept in `labelListe` ({klasse, text, x, y, sichtbar, l, r, o, u}: anchor and
 // box in CSS pixels of the stage).
+//
+// A project text may be very long (an id or a manhole name of a megabyte). Such a label is
+// wider than any screen and the layer cuts it at the stage's edges, so only the part that
+// falls on the stage is put into its span: the text is measured once in pieces, and each
+// frame takes the pieces the stage shows, placed where they sit in the whole label. So the
+// work per frame does not grow with the length of the text, and what shows stays the same.
 
 import { meterText } from './hilfen.js';
 import { pointAt, stationsEnde } from './plan-geometrie.js';
@@ -90,21 +96,50 @@ function labelMass(schicht, klasse) {
   return m;
 }
 
-function textBreite(m, text) {
+// Texts longer than this are measured and shown in pieces of STUECK characters.
+const LANG_AB = 1024;
+const STUECK = 128;
+
+// The width of a text in a label class; for a long text {w, ab, x}: the pieces' first
+// characters `ab` (with the text's length at the end) and their left edges `x` within the
+// label (with the whole width at the end).
+function textMass(m, text) {
   let w = m.breiten.get(text);
   if (w === undefined) {
     if (!labelMessCanvas) labelMessCanvas = document.createElement('canvas').getContext('2d');
     labelMessCanvas.font = m.font;
-    w = labelMessCanvas.measureText(text).width;
+    w = text.length > LANG_AB ? stueckeMessen(text) : labelMessCanvas.measureText(text).width;
     if (m.breiten.size > 20000) m.breiten.clear();
     m.breiten.set(text, w);
   }
   return w;
 }
 
+function stueckeMessen(text) {
+  const ab = [0];
+  const x = [0];
+  let i = 0;
+  while (i < text.length) {
+    let j = Math.min(text.length, i + STUECK);
+    // never between the two halves of a character outside the basic plane
+    const c = text.charCodeAt(j - 1);
+    if (j < text.length && c >= 0xd800 && c <= 0xdbff) j++;
+    x.push(x[x.length - 1] + labelMessCanvas.measureText(text.slice(i, j)).width);
+    ab.push(j);
+    i = j;
+  }
+  return { w: x[x.length - 1], ab, x };
+}
+
+const breiteVon = (mass) => (typeof mass === 'number' ? mass : mass.w);
+
 // Labels whose anchor lies this far outside the stage cannot reach into it.
 const LABEL_RAND = 600;
 const LABEL_ZELLE = 64;
+
+// A box over more grid cells than this is not filed in the grid but checked against all
+// taken boxes: only very long texts make such boxes, and they are few.
+const LABEL_ZELLEN_HOECHSTENS = 64;
 
 // Visits the entries by rising rank (layer order within a rank) and marks each `sichtbar`:
 // free, or of rank 0. Taken boxes are filed in a coarse grid so that each label is checked
@@ -113,6 +148,8 @@ function labelsAusduennen(eintraege) {
   const reihe = eintraege.map((e, i) => i);
   reihe.sort((a, b) => eintraege[a].rang - eintraege[b].rang || a - b);
   const gitter = new Map();
+  const genommen = [];
+  const riesen = [];
   for (const i of reihe) {
     const e = eintraege[i];
     const l = e.l - 4;
@@ -123,16 +160,23 @@ function labelsAusduennen(eintraege) {
     const x1 = Math.floor(r / LABEL_ZELLE);
     const y0 = Math.floor(o / LABEL_ZELLE);
     const y1 = Math.floor(u / LABEL_ZELLE);
-    let frei = true;
-    for (let x = x0; x <= x1 && frei; x++) {
+    const ueber = (t) => t.l < r && l < t.r && t.o < u && o < t.u;
+    const riesig = (x1 - x0 + 1) * (y1 - y0 + 1) > LABEL_ZELLEN_HOECHSTENS;
+    let frei = riesig ? !genommen.some(ueber) : !riesen.some(ueber);
+    for (let x = x0; x <= x1 && frei && !riesig; x++) {
       for (let y = y0; y <= y1 && frei; y++) {
         const zelle = gitter.get(x * 65536 + y);
-        if (zelle) frei = !zelle.some((t) => t.l < r && l < t.r && t.o < u && o < t.u);
+        if (zelle) frei = !zelle.some(ueber);
       }
     }
     e.sichtbar = frei || e.rang === 0;
     if (!e.sichtbar) continue;
     const box = { l, r, o, u };
+    genommen.push(box);
+    if (riesig) {
+      riesen.push(box);
+      continue;
+    }
     for (let x = x0; x <= x1; x++) {
       for (let y = y0; y <= y1; y++) {
         const key = x * 65536 + y;
@@ -145,38 +189,94 @@ function labelsAusduennen(eintraege) {
 }
 
 // Adds a plan label at the projection of a world point, unless the point is behind the
-// camera or so far off the stage that its box cannot reach into it.
+// camera or the label's box lies so far off the stage that it cannot matter there.
 function labelEintragen(ort, punkt, klasse, text) {
   const q = project(punkt);
   if (!(q[2] > 0)) return;
   const x = q[0] * ort.k;
   const y = q[1] * ort.k;
-  if (x < -LABEL_RAND || y < -LABEL_RAND || x > ort.breite + LABEL_RAND || y > ort.hoehe + LABEL_RAND) return;
+  // Far off anchors are dropped before measuring; only a long text reaches that far.
+  if (y < -LABEL_RAND || y > ort.hoehe + LABEL_RAND) return;
+  const ausserhalb = x < -LABEL_RAND || x > ort.breite + LABEL_RAND;
+  if (ausserhalb && text.length <= LANG_AB) return;
   const m = labelMass(ort.schicht, klasse);
-  const w = textBreite(m, text);
+  const mass = textMass(m, text);
+  const w = breiteVon(mass);
   const l = x + m.ax + m.bx * w;
   const o = y + m.dy;
-  ort.eintraege.push({ el: null, klasse, text, x, y, rang: m.rang, sichtbar: false, l, r: l + w, o, u: o + m.h });
+  if (ausserhalb && (l + w < -LABEL_RAND || l > ort.breite + LABEL_RAND)) return;
+  ort.eintraege.push({ el: null, klasse, text, x, y, rang: m.rang, sichtbar: false, l, r: l + w, o, u: o + m.h,
+    stuecke: typeof mass === 'number' ? null : mass });
 }
 
 // The plan's label spans are kept from frame to frame and only changed where their class,
 // text or place changed: creating and laying out thousands of new spans per frame is what
 // made moving the camera over a large site slow.
+// What each span shows, kept beside it so that a frame compares these instead of reading
+// the span back: {klasse, text, von, bis, links, oben}, `von` and `bis` the part of the text.
 const labelSpans = [];
+const spanStand = [];
 
-function labelSpan(schicht, i, e) {
+// Slack beyond the stage's edges for the glyphs' halo and overhang.
+const SCHNITT_RAND = 32;
+
+// The pieces [a, b) of a long label that reach onto the stage (with the slack).
+function sichtbareStuecke(e, breite) {
+  const { x } = e.stuecke;
+  const n = x.length - 1;
+  const vonX = -SCHNITT_RAND - e.l;
+  const bisX = breite + SCHNITT_RAND - e.l;
+  let a = 0;
+  let hi = n;
+  while (a < hi) {                        // first piece whose right edge passes vonX
+    const mitte = (a + hi) >> 1;
+    if (x[mitte + 1] <= vonX) a = mitte + 1;
+    else hi = mitte;
+  }
+  let b = a;
+  hi = n;
+  while (b < hi) {                        // first piece that starts at or beyond bisX
+    const mitte = (b + hi) >> 1;
+    if (x[mitte] < bisX) b = mitte + 1;
+    else hi = mitte;
+  }
+  return [a, b];
+}
+
+function labelSpan(schicht, i, e, breite) {
   let el = labelSpans[i];
   if (!el) {
     el = document.createElement('span');
     schicht.appendChild(el);
     labelSpans.push(el);
+    spanStand.push({ klasse: null, text: null, von: 0, bis: 0, links: '', oben: '', frei: false });
   }
-  if (el.className !== e.klasse) el.className = e.klasse;
-  if (el.textContent !== e.text) el.textContent = e.text;
-  const links = e.x.toFixed(1) + 'px';
-  const oben = e.y.toFixed(1) + 'px';
-  if (el.style.left !== links) el.style.left = links;
-  if (el.style.top !== oben) el.style.top = oben;
+  const st = spanStand[i];
+  if (st.klasse !== e.klasse) el.className = st.klasse = e.klasse;
+  let von = 0;
+  let bis = e.text.length;
+  let links = e.x;
+  let oben = e.y;
+  // A long label shows its visible pieces, placed by their box without the class's shift.
+  const frei = !!e.stuecke;
+  if (frei) {
+    const [a, b] = sichtbareStuecke(e, breite);
+    von = e.stuecke.ab[a];
+    bis = e.stuecke.ab[b];
+    links = e.l + e.stuecke.x[a];
+    oben = e.o;
+  }
+  if (st.text !== e.text || st.von !== von || st.bis !== bis) {
+    el.textContent = frei ? e.text.slice(von, bis) : e.text;
+    st.text = e.text;
+    st.von = von;
+    st.bis = bis;
+  }
+  if (st.frei !== frei) el.style.transform = (st.frei = frei) ? 'none' : '';
+  const l = links.toFixed(1) + 'px';
+  const o = oben.toFixed(1) + 'px';
+  if (st.links !== l) el.style.left = st.links = l;
+  if (st.oben !== o) el.style.top = st.oben = o;
 }
 
 export function labelSchicht() {
@@ -244,9 +344,10 @@ export function labelSchicht() {
   let n = 0;
   for (const e of eintraege) {
     if (e.el) e.el.style.visibility = e.sichtbar ? '' : 'hidden';
-    else if (e.sichtbar) labelSpan(schicht, n++, e);
+    else if (e.sichtbar) labelSpan(schicht, n++, e, ort.breite);
   }
   for (const el of labelSpans.splice(n)) el.remove();
+  spanStand.length = n;
   labelListe = eintraege.filter((e) => !e.el);
   rufe('massnLabels', k);
   rufe('schadenBilder', k);

@@ -185,3 +185,88 @@ test('label styles', async () => {
   assert.deepEqual(st.schacht, ['rgb(207, 224, 238)', '600', '12px', '1', 'nowrap']);
   assert.equal(st.ebene, 'none', 'the layer lets taps through to the plan');
 });
+
+// Long project texts: a line id and a manhole name of 200,000 characters. The layer cuts the
+// labels at the stage's edges; the spans hold only what falls on the stage, and each visible
+// character sits where it sits when the whole text is laid out.
+test('very long texts: only the part on the stage becomes a span, each character in its place', async () => {
+  // counting words, so that every piece of the text occurs once in it
+  const zahlen = Array.from({ length: 40000 }, (_, i) => 'Nr.' + i + 'ä').join(' ').slice(0, 200000);
+  const lang = (anfang) => anfang + ' ' + zahlen;
+  const p = {
+    name: 'Lang',
+    leitungen: [h.gerade('A', 10), h.gerade(lang('B'), 10, { y: 6 })],
+    schaechte: [{ name: lang('S1'), mitte: [5, -4, 0], radius: 0.5, sohle: -1 }],
+  };
+  const d = await h.starteDienst(h.packe(p, 'lang'));
+  const seite = await h.seiteMitProjekt(browser, d.adresse, { width: 1200, height: 700 });
+  try {
+    // top view, then pan so that the long name's anchor lies far left of the stage: its
+    // text still reaches over the whole stage
+    const faelle = [
+      ['start view', () => window.__rv.kern.render.ansicht('start')],
+      ['top view', () => window.__rv.kern.render.ansicht('oben')],
+      ['anchors far off the stage', () => { window.__rv.kern.render.ansicht('oben'); cam.target = [60, 2, 0]; cam.dist = 12; }],
+    ];
+    for (const [fall, kamera] of faelle) {
+      await seite.evaluate(kamera);
+      await seite.evaluate(() => redraw());
+      await h.naechsterFrame(seite);
+      const r = await seite.evaluate(() => {
+        const schicht = document.querySelector('#labels');
+        const basis = schicht.getBoundingClientRect();
+        const liste = window.__rv.kern.labels.labelListe;
+        const out = [];
+        for (const e of liste.filter((x) => x.text.length > 100000)) {
+          const span = Array.from(schicht.children).find((s) => s.className === e.klasse && e.text.includes(s.textContent) && s.textContent.length > 0);
+          if (!e.sichtbar || !span) { out.push({ text: e.text.slice(0, 12), sichtbar: e.sichtbar, span: !!span }); continue; }
+          // the same label laid out whole, as a span of its class at its anchor
+          const ganz = document.createElement('span');
+          ganz.className = e.klasse;
+          ganz.textContent = e.text;
+          ganz.style.left = e.x.toFixed(1) + 'px';
+          ganz.style.top = e.y.toFixed(1) + 'px';
+          ganz.style.visibility = 'hidden';
+          schicht.appendChild(ganz);
+          const teil = span.textContent;
+          const von = e.text.indexOf(teil);
+          // characters at the stage's left edge, middle and right edge
+          const proben = [];
+          const zeichenBei = (knoten, i) => { const rg = document.createRange(); rg.setStart(knoten, i); rg.setEnd(knoten, i + 1); return rg.getBoundingClientRect(); };
+          for (let j = 0; j < teil.length; j++) {
+            const z = zeichenBei(span.firstChild, j);
+            const xs = z.left - basis.left;
+            if (proben.length === 0 ? xs >= 0 : (proben.length === 1 ? xs >= basis.width / 2 : xs >= basis.width - 20)) {
+              const w = zeichenBei(ganz.firstChild, von + j);
+              proben.push([Math.abs(z.left - w.left), Math.abs(z.top - w.top), Math.abs(w.left - basis.left - e.l)]);
+              if (proben.length === 3) break;
+            }
+          }
+          // is anything of the whole label on the stage left out of the span?
+          const erstes = zeichenBei(span.firstChild, 0).left - basis.left;
+          const letztes = zeichenBei(span.firstChild, teil.length - 1).right - basis.left;
+          ganz.remove();
+          out.push({ text: e.text.slice(0, 12), sichtbar: true, span: true, laenge: teil.length, einmal: e.text.indexOf(teil, von + 1) < 0,
+            proben, deckt: erstes <= Math.max(0, e.l) + 1 && letztes >= Math.min(basis.width, e.r) - 1 });
+        }
+        return out;
+      });
+      assert.equal(r.length, 2, fall + ': both long labels are in the list');
+      for (const x of r) {
+        assert.ok(x.sichtbar && x.span, `${fall}: ${x.text}… is shown`);
+        assert.ok(x.laenge < 2000, `${fall}: ${x.text}… span holds ${x.laenge} characters`);
+        assert.ok(x.einmal, `${fall}: ${x.text}… the span's part occurs once in the text`);
+        assert.ok(x.deckt, `${fall}: ${x.text}… covers all of the label that lies on the stage`);
+        assert.equal(x.proben.length, 3, `${fall}: ${x.text}… characters sampled`);
+        // The pieces are measured apart, the whole text is shaped at once: the places drift
+        // apart by far less than a character over the label's length.
+        for (const [dx, dy, ab] of x.proben) {
+          assert.ok(dx < 1 + 1e-4 * ab && dy < 0.5, `${fall}: ${x.text}… character ${ab.toFixed(0)} px into the label off by ${dx}, ${dy} px`);
+        }
+      }
+    }
+  } finally {
+    await seite.close();
+    d.stop();
+  }
+});

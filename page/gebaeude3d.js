@@ -38,10 +38,17 @@
     return Array.isArray(g) ? g.filter((b) => b && typeof b === 'object') : [];
   }
 
+  function istPunkt(p) {
+    return Array.isArray(p) && typeof p[0] === 'number' && typeof p[1] === 'number' && typeof p[2] === 'number' &&
+      Number.isFinite(p[0]) && Number.isFinite(p[1]) && Number.isFinite(p[2]);
+  }
+
   // The usable points of a face's outline: [x, y, z] with finite numbers (z 0 when missing).
+  // An outline of plain points, as nearly all are, is used as it is, without copies.
   function ringPunkte(ring) {
+    if (!Array.isArray(ring)) return [];
+    if (ring.every(istPunkt)) return ring;
     const out = [];
-    if (!Array.isArray(ring)) return out;
     for (const p of ring) {
       if (!Array.isArray(p)) continue;
       const x = Number(p[0]), y = Number(p[1]), z = p[2] === undefined ? 0 : Number(p[2]);
@@ -50,16 +57,25 @@
     return out;
   }
 
-  // Ear clipping in the face's dominant plane; gives index triples into `pts` (one flat
-  // array), counter-clockwise in that plane. A polygon without a further ear (a
-  // self-intersecting one) keeps the triangles found until then.
-  function ohrIndizes(pts) {
+  // Scratch space of the ear clipping, grown as needed and kept: a neighbourhood has tens of
+  // thousands of faces, and fresh arrays for each would cost more than the clipping itself.
+  let U = new Float64Array(64), V = new Float64Array(64), VOR = new Int32Array(64), NACH = new Int32Array(64);
+  function platzFuer(n) {
+    if (U.length >= n) return;
+    const k = 2 * n;
+    U = new Float64Array(k); V = new Float64Array(k); VOR = new Int32Array(k); NACH = new Int32Array(k);
+  }
+
+  // Ear clipping in the face's dominant plane; appends index triples into `pts` to `out`,
+  // counter-clockwise in that plane. The remaining corners form a ring of links, scanned from
+  // the first after each ear cut. A polygon without a further ear (a self-intersecting one)
+  // keeps the triangles found until then.
+  function ohrIndizes(pts, out) {
     const n = pts.length;
-    const out = [];
     if (n < 3) return out;
     let nx = 0, ny = 0, nz = 0;
     for (let i = 0; i < n; i++) {
-      const a = pts[i], b = pts[(i + 1) % n];
+      const a = pts[i], b = pts[i + 1 === n ? 0 : i + 1];
       nx += (a[1] - b[1]) * (a[2] + b[2]);
       ny += (a[2] - b[2]) * (a[0] + b[0]);
       nz += (a[0] - b[0]) * (a[1] + b[1]);
@@ -67,46 +83,56 @@
     const ax = Math.abs(nx), ay = Math.abs(ny), az = Math.abs(nz);
     let iu = 0, iv = 1;
     if (az >= ax && az >= ay) { iu = 0; iv = 1; } else if (ax >= ay) { iu = 1; iv = 2; } else { iu = 0; iv = 2; }
-    const u = new Float64Array(n), v = new Float64Array(n);
+    platzFuer(n);
+    const u = U, v = V, vor = VOR, nach = NACH;
     let flaeche = 0;
     for (let i = 0; i < n; i++) { u[i] = pts[i][iu]; v[i] = pts[i][iv]; }
     for (let i = 0; i < n; i++) {
-      const j = (i + 1) % n;
+      const j = i + 1 === n ? 0 : i + 1;
       flaeche += u[i] * v[j] - u[j] * v[i];
     }
-    const rest = [];
-    for (let i = 0; i < n; i++) rest.push(i);
-    if (flaeche < 0) rest.reverse();
-    const cr = (a, b, c) => (u[b] - u[a]) * (v[c] - v[a]) - (v[b] - v[a]) * (u[c] - u[a]);
+    // counter-clockwise: the points in their order, else in reverse order from the last
+    const rueck = flaeche < 0;
+    for (let i = 0; i < n; i++) {
+      const frueher = i === 0 ? n - 1 : i - 1, spaeter = i + 1 === n ? 0 : i + 1;
+      vor[i] = rueck ? spaeter : frueher;
+      nach[i] = rueck ? frueher : spaeter;
+    }
+    let kopf = rueck ? n - 1 : 0;
+    let rest = n;
     let versuche = 0;
-    while (rest.length > 3 && versuche++ < OHR_VERSUCHE) {
-      const m = rest.length;
+    while (rest > 3 && versuche++ < OHR_VERSUCHE) {
       let gefunden = false;
-      for (let i = 0; i < m; i++) {
-        const i0 = rest[(i - 1 + m) % m], i1 = rest[i], i2 = rest[(i + 1) % m];
-        if (cr(i0, i1, i2) <= 1e-9) continue;
+      for (let k = 0, i1 = kopf; k < rest; k++, i1 = nach[i1]) {
+        const i0 = vor[i1], i2 = nach[i1];
+        const u0 = u[i0], v0 = v[i0], u1 = u[i1], v1 = v[i1], u2 = u[i2], v2 = v[i2];
+        if ((u1 - u0) * (v2 - v0) - (v1 - v0) * (u2 - u0) <= 1e-9) continue;
         let frei = true;
-        for (let j = 0; j < m && frei; j++) {
-          const p = rest[j];
-          if (p === i0 || p === i1 || p === i2) continue;
-          if (cr(i0, i1, p) >= 0 && cr(i1, i2, p) >= 0 && cr(i2, i0, p) >= 0) frei = false;
+        for (let p = nach[i2]; p !== i0; p = nach[p]) {
+          const up = u[p], vp = v[p];
+          if ((u1 - u0) * (vp - v0) - (v1 - v0) * (up - u0) >= 0 &&
+              (u2 - u1) * (vp - v1) - (v2 - v1) * (up - u1) >= 0 &&
+              (u0 - u2) * (vp - v2) - (v0 - v2) * (up - u2) >= 0) { frei = false; break; }
         }
         if (!frei) continue;
         out.push(i0, i1, i2);
-        rest.splice(i, 1);
+        nach[i0] = i2;
+        vor[i2] = i0;
+        if (i1 === kopf) kopf = i2;
+        rest--;
         gefunden = true;
         break;
       }
       if (!gefunden) break;
     }
-    if (rest.length === 3) out.push(rest[0], rest[1], rest[2]);
+    if (rest === 3) out.push(kopf, nach[kopf], vor[kopf]);
     return out;
   }
 
   // A face's outline → its triangles, each a triple of the face's own 3D points.
   function geb3dDreiecke(ring) {
     const pts = ringPunkte(ring);
-    const idx = ohrIndizes(pts);
+    const idx = ohrIndizes(pts, []);
     const out = [];
     for (let i = 0; i < idx.length; i += 3) out.push([pts[idx[i]], pts[idx[i + 1]], pts[idx[i + 2]]]);
     return out;
@@ -132,6 +158,14 @@
     return { radius, mitte: k ? [sx / k, sy / k] : [0, 0] };
   }
 
+  // Writes one vertex at float offset o; gives the offset after it.
+  function ecke(daten, o, x, y, z, nx, ny, nz, c) {
+    daten[o] = x; daten[o + 1] = y; daten[o + 2] = z;
+    daten[o + 3] = nx; daten[o + 4] = ny; daten[o + 5] = nz;
+    daten[o + 6] = c[0]; daten[o + 7] = c[1]; daten[o + 8] = c[2];
+    return o + 9;
+  }
+
   // All vertices (nine floats: position, normal, colour) of the buildings and then of the
   // ground disk. `haeuser` vertices belong to the buildings. The loop writes straight into
   // one array: a neighbourhood has tens of thousands of faces, and small arrays per vertex
@@ -153,36 +187,33 @@
     }
     const daten = new Float32Array((hoechstens + SCHEIBE_TEILE) * 27);
     let o = 0;
-    const ecke = (p, nx, ny, nz, c) => {
-      daten[o] = p[0]; daten[o + 1] = p[1]; daten[o + 2] = p[2];
-      daten[o + 3] = nx; daten[o + 4] = ny; daten[o + 5] = nz;
-      daten[o + 6] = c[0]; daten[o + 7] = c[1]; daten[o + 8] = c[2];
-      o += 9;
-    };
+    const idx = [];
     for (let f = 0; f < flaechen.length; f += 2) {
       const pts = flaechen[f], farbe = flaechen[f + 1];
-      const idx = ohrIndizes(pts);
+      idx.length = 0;
+      ohrIndizes(pts, idx);
       for (let i = 0; i < idx.length; i += 3) {
         const a = pts[idx[i]], b = pts[idx[i + 1]], c = pts[idx[i + 2]];
         const ux = b[0] - a[0], uy = b[1] - a[1], uz = b[2] - a[2];
         const vx = c[0] - a[0], vy = c[1] - a[1], vz = c[2] - a[2];
         let nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
-        const l = Math.hypot(nx, ny, nz);
+        const l = Math.sqrt(nx * nx + ny * ny + nz * nz);
         if (l > 0) { nx /= l; ny /= l; nz /= l; }
-        ecke(a, nx, ny, nz, farbe);
-        ecke(b, nx, ny, nz, farbe);
-        ecke(c, nx, ny, nz, farbe);
+        o = ecke(daten, o, a[0], a[1], a[2], nx, ny, nz, farbe);
+        o = ecke(daten, o, b[0], b[1], b[2], nx, ny, nz, farbe);
+        o = ecke(daten, o, c[0], c[1], c[2], nx, ny, nz, farbe);
       }
     }
     const haeuser = o / 9;
     if (haeuser === 0) return { daten: new Float32Array(0), haeuser: 0, anzahl: 0, scheibe: null };
     const scheibe = geb3dScheibe(projekt);
     const [mx, my] = scheibe.mitte;
+    const r = scheibe.radius;
     for (let i = 0; i < SCHEIBE_TEILE; i++) {
       const w0 = (i / SCHEIBE_TEILE) * 2 * Math.PI, w1 = ((i + 1) / SCHEIBE_TEILE) * 2 * Math.PI;
-      ecke([mx, my, SCHEIBE_Z], 0, 0, 1, FARBE.boden);
-      ecke([mx + scheibe.radius * Math.cos(w0), my + scheibe.radius * Math.sin(w0), SCHEIBE_Z], 0, 0, 1, FARBE.boden);
-      ecke([mx + scheibe.radius * Math.cos(w1), my + scheibe.radius * Math.sin(w1), SCHEIBE_Z], 0, 0, 1, FARBE.boden);
+      o = ecke(daten, o, mx, my, SCHEIBE_Z, 0, 0, 1, FARBE.boden);
+      o = ecke(daten, o, mx + r * Math.cos(w0), my + r * Math.sin(w0), SCHEIBE_Z, 0, 0, 1, FARBE.boden);
+      o = ecke(daten, o, mx + r * Math.cos(w1), my + r * Math.sin(w1), SCHEIBE_Z, 0, 0, 1, FARBE.boden);
     }
     return { daten: daten.subarray(0, o), haeuser, anzahl: o / 9, scheibe };
   }
@@ -192,8 +223,14 @@
     const ll = dx * dx + dy * dy;
     let t = ll > 0 ? ((px - ax) * dx + (py - ay) * dy) / ll : 0;
     t = t < 0 ? 0 : t > 1 ? 1 : t;
-    return Math.hypot(px - (ax + t * dx), py - (ay + t * dy));
+    const ex = px - (ax + t * dx), ey = py - (ay + t * dy);
+    return Math.sqrt(ex * ex + ey * ey);
   }
+
+  // Footprint edges are filed in square cells under every cell within 3 m of them, so that a
+  // corner is measured only against the edges of its own cell rather than the whole town.
+  const LAGE_ZELLE = 8;
+  const zelle = (x, y) => (Math.floor(x / LAGE_ZELLE) + 0x8000) * 0x10000 + (Math.floor(y / LAGE_ZELLE) + 0x8000);
 
   // Position check: how far the corners of the site plan's own building outlines lie from
   // the official footprints (the bottom edges of the walls), counting the corners within
@@ -215,17 +252,32 @@
         const pts = ringe[k];
         for (let i = 0; i < pts.length; i++) {
           const a = pts[i], e = pts[(i + 1) % pts.length];
-          if (a[2] < zmin + LAGE_HOEHE && e[2] < zmin + LAGE_HOEHE && Math.hypot(e[0] - a[0], e[1] - a[1]) > LAGE_KANTE) {
+          const dx = e[0] - a[0], dy = e[1] - a[1];
+          if (a[2] < zmin + LAGE_HOEHE && e[2] < zmin + LAGE_HOEHE && dx * dx + dy * dy > LAGE_KANTE * LAGE_KANTE) {
             kanten.push(a[0], a[1], e[0], e[1]);
           }
         }
       });
     }
     if (kanten.length === 0) return null;
+    const zellen = new Map();
+    for (let i = 0; i < kanten.length; i += 4) {
+      const x0 = Math.floor((Math.min(kanten[i], kanten[i + 2]) - LAGE_WEITE) / LAGE_ZELLE);
+      const x1 = Math.floor((Math.max(kanten[i], kanten[i + 2]) + LAGE_WEITE) / LAGE_ZELLE);
+      const y0 = Math.floor((Math.min(kanten[i + 1], kanten[i + 3]) - LAGE_WEITE) / LAGE_ZELLE);
+      const y1 = Math.floor((Math.max(kanten[i + 1], kanten[i + 3]) + LAGE_WEITE) / LAGE_ZELLE);
+      for (let x = x0; x <= x1; x++) {
+        for (let y = y0; y <= y1; y++) {
+          const key = zelle(x * LAGE_ZELLE, y * LAGE_ZELLE);
+          const liste = zellen.get(key);
+          if (liste) liste.push(i); else zellen.set(key, [i]);
+        }
+      }
+    }
     const nah = [];
     for (const p of ecken) {
       let d = Infinity;
-      for (let i = 0; i < kanten.length; i += 4) {
+      for (const i of zellen.get(zelle(p[0], p[1])) || []) {
         const x = abstandZurStrecke(p[0], p[1], kanten[i], kanten[i + 1], kanten[i + 2], kanten[i + 3]);
         if (x < d) d = x;
       }
@@ -317,6 +369,8 @@
     modus: gespeicherterModus(),
     pruef: null,     // position check of that project
     offen: null,     // vertices built but not yet uploaded (built before the first frame)
+    bauMs: 0,        // time of the last build: triangulation and position check
+    ladeMs: 0,       // and of its upload
   };
 
   // Triangulates and checks once per project; uploads when a GL context is at hand, else at
@@ -330,18 +384,22 @@
       GEB3D.offen = null;
       GEB3D.pruef = null;
       if (geb3dListe(p).length > 0) {
+        const t0 = performance.now();
         const e = geb3dEcken(p);
         GEB3D.haeuser = e.haeuser;
         GEB3D.anzahl = e.anzahl;
         GEB3D.offen = e.anzahl > 0 ? e.daten : null;
         GEB3D.pruef = geb3dLagekontrolle(p);
+        GEB3D.bauMs = performance.now() - t0;
       }
     }
     if (gl && GEB3D.offen) {
+      const t0 = performance.now();
       if (!GEB3D.buf) GEB3D.buf = gl.createBuffer();
       gl.bindBuffer(gl.ARRAY_BUFFER, GEB3D.buf);
       gl.bufferData(gl.ARRAY_BUFFER, GEB3D.offen, gl.STATIC_DRAW);
       GEB3D.offen = null;
+      GEB3D.ladeMs = performance.now() - t0;
     }
   }
 
@@ -418,7 +476,7 @@
   // for automation
   window.__rvGeb3d = Object.freeze({
     zustand: () => ({
-      anzahl: GEB3D.anzahl, haeuser: GEB3D.haeuser, modus: GEB3D.modus,
+      anzahl: GEB3D.anzahl, haeuser: GEB3D.haeuser, modus: GEB3D.modus, bauMs: GEB3D.bauMs, ladeMs: GEB3D.ladeMs,
       gebaeude: geb3dListe(P).length, pruef: GEB3D.pruef ? { ...GEB3D.pruef } : null,
     }),
     modus: geb3dModus,

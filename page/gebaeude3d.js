@@ -238,7 +238,11 @@
   function geb3dLagekontrolle(projekt) {
     const ecken = [];
     for (const umriss of (projekt && Array.isArray(projekt.gebaeude) ? projekt.gebaeude : [])) {
-      for (const p of ringPunkte(umriss)) ecken.push(p);
+      const pts = ringPunkte(umriss);
+      // an outline closed by repeating its first point has that corner once
+      const n = pts.length > 1 && Math.abs(pts[0][0] - pts[pts.length - 1][0]) < 0.01 &&
+        Math.abs(pts[0][1] - pts[pts.length - 1][1]) < 0.01 ? pts.length - 1 : pts.length;
+      for (let i = 0; i < n; i++) ecken.push(pts[i]);
     }
     if (ecken.length === 0) return null;
     const kanten = [];

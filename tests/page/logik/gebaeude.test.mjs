@@ -124,6 +124,9 @@ test('position check against the site plan outlines', () => {
     ['one corner 2 m off, one 4 m off', [[[0, 0, 0], [10, 0, 0], [12, 4, 0], [0, 12, 0]]],
       { ecken: 3, gesamt: 4, mittel: 2 / 3, max: 2 }],
     ['all beyond 3 m', [[[30, 30, 0], [40, 30, 0]]], { ecken: 0, gesamt: 2 }],
+    // a closed outline (first point repeated within 1 cm) counts that corner once
+    ['closed outline', [[[0, 0, 0], [10, 0, 0], [10, 8, 0], [0, 8, 0], [0.004, 0, 0]]],
+      { ecken: 4, gesamt: 4, mittel: 0, max: 0 }],
   ];
   for (const [was, gebaeude, soll] of faelle) {
     const r = g.geb3dLagekontrolle({ gebaeude, umgebung: amtlich });

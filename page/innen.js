@@ -139,6 +139,494 @@
     return String(min).padStart(2, '0') + ':' + String(sek).padStart(2, '0');
   }
 
+  // ---- Sanierungsvorschau, pure part: preview kinds, work steps, timing and the geometry of
+  // the preview's parts. `k` is the preview's view of the line (see sanKontext in part 2):
+  // path `b` and length `L`, `pt(s)`, `fr(s, oben)`, diameters `dnStart`/`dnWechsel`, the
+  // connection marks `loecher`, the line's measures `liste` in execution order, the progress
+  // map `p`, the preview time `zeit`, `hexFarbe` and `meter`.
+
+  const SAN_ARTEN = ['ohne', 'kurz', 'bogen', 'strecke', 'abzweig'];
+
+  // Ends of the work steps of each kind, as progress values.
+  const SAN_STUFEN = {
+    kurz: [0.35, 0.55, 0.7, 0.8, 1],
+    bogen: [0.35, 0.55, 0.7, 0.8, 1],
+    strecke: [0.85, 1],
+    abzweig: [0.3, 0.4, 0.85, 1],
+    ohne: [1],
+  };
+
+  function sanArt(m) {
+    const v = m && m.vorschau;
+    if (typeof v === 'string' && SAN_ARTEN.includes(v)) return v;
+    const typ = m && typeof m.typ === 'string' ? m.typ : '';
+    if (typ === 'Streckenliner') return 'strecke';
+    if (typ === 'Kurzliner') return 'kurz';
+    if (typ === 'Bogenliner') return 'bogen';
+    if (typ.startsWith('Abzweig')) return 'abzweig';
+    return 'ohne';
+  }
+
+  // Seconds a measure plays at tempo 1.
+  function sanDauer(m) {
+    const art = sanArt(m);
+    if (art === 'kurz') return 9;
+    if (art === 'bogen') return 10;
+    if (art === 'abzweig') return 8;
+    if (art === 'strecke') {
+      const d = 5 + 0.45 * ((zahl(m.bis) || 0) - (zahl(m.von) || 0));
+      return Math.min(22, Math.max(6, d));
+    }
+    return 2.5;
+  }
+
+  // The end of the work step that follows progress t: the first step end more than a hair above.
+  function sanStufeEnde(m, t) {
+    for (const e of SAN_STUFEN[sanArt(m)]) if (e > t + 0.002) return e;
+    return 1;
+  }
+
+  function sitzt(m, t) {
+    const art = sanArt(m);
+    if (art === 'strecke') return t >= 0.85;
+    return (art === 'kurz' || art === 'bogen') && t >= 0.55;
+  }
+
+  function fortschrittVon(p, m) {
+    const x = p.get(String(m.id));
+    return typeof x === 'number' ? x : 0;
+  }
+
+  function glatt(u) {
+    const x = u < 0 ? 0 : u > 1 ? 1 : u;
+    return x * x * (3 - 2 * x);
+  }
+
+  function mix(a, b, u) {
+    const x = u < 0 ? 0 : u > 1 ? 1 : u;
+    if (typeof a === 'number') return a + (b - a) * x;
+    return [a[0] + (b[0] - a[0]) * x, a[1] + (b[1] - a[1]) * x, a[2] + (b[2] - a[2]) * x];
+  }
+
+  // How far the camera stays from the work in a narrow pipe and still shows something.
+  function nahAbstand(r) {
+    return Math.max(0.18, 3 * r);
+  }
+
+  function linerFarbe(c) {
+    return [0.6 * c[0] + 0.36, 0.6 * c[1] + 0.368, 0.6 * c[2] + 0.38];
+  }
+
+  // A liner's shading: its full colour at the ends, thin rings every 10 cm, lit from above.
+  function linerTon(m, c) {
+    const von = zahl(m.von);
+    const bis = zahl(m.bis);
+    const lc = linerFarbe(c);
+    return (s, w) => {
+      if (Math.abs(s - von) <= 0.03 || Math.abs(s - bis) <= 0.03) return c;
+      let f = 0.8 + 0.2 * Math.cos(w);
+      if (((s % 0.1) + 0.1) % 0.1 < 0.012) f *= 0.9;
+      return [lc[0] * f, lc[1] * f, lc[2] * f];
+    };
+  }
+
+  function radiusBei(k, s) {
+    let dn = k.dnStart;
+    for (const w of k.dnWechsel) {
+      if (zahl(w.station) > s + 0.0000001) break;
+      const v = zahl(w.wert);
+      if (v > 0) dn = v;
+    }
+    return dn / 2000;
+  }
+
+  // Later liners lie inside earlier ones.
+  function linerRadius(k, m, s) {
+    const i = k.liste.indexOf(m);
+    return radiusBei(k, s) - 0.004 - 0.0025 * Math.max(0, i);
+  }
+
+  // Where a connection measure works: the nearest connection mark within 0.35 m, else the
+  // crown at the measure's station with an assumed opening of 5 cm.
+  function abzweigLage(k, st) {
+    let best = null;
+    for (const mk of k.loecher) {
+      if (!best || Math.abs(mk.st - st) < Math.abs(best.st - st)) best = mk;
+    }
+    if (best && Math.abs(best.st - st) < 0.35) return { st: best.st, a: best.a0, rr: best.rr, bekannt: true };
+    return { st, a: 0, rr: 0.05, bekannt: false };
+  }
+
+  function loecherFertig(k) {
+    const out = [];
+    for (const m of k.liste) {
+      if (sanArt(m) === 'abzweig' && fortschrittVon(k.p, m) >= 1) out.push(abzweigLage(k, zahl(m.von)));
+    }
+    return out;
+  }
+
+  function fraesFenster(k, aktiv) {
+    if (!aktiv || sanArt(aktiv) !== 'abzweig') return null;
+    const von = zahl(aktiv.von);
+    return [von - 0.4, von + 0.4];
+  }
+
+  function fertigKennung(k, aktiv) {
+    const liste = k.liste.map((m) => [m.id, sitzt(m, fortschrittVon(k.p, m)), m.von, m.bis, m.farbe]);
+    return JSON.stringify([liste, loecherFertig(k), fraesFenster(k, aktiv)]);
+  }
+
+  function v3(a, b, s) {
+    return [a[0] + b[0] * s, a[1] + b[1] * s, a[2] + b[2] * s];
+  }
+
+  function kreuz(a, b) {
+    return [a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]];
+  }
+
+  function einheit(a) {
+    const n = Math.hypot(a[0], a[1], a[2]) || 1;
+    return [a[0] / n, a[1] / n, a[2] / n];
+  }
+
+  function punkt(aus, p, n, c) {
+    aus.push(p[0], p[1], p[2], n[0], n[1], n[2], c[0], c[1], c[2]);
+  }
+
+  // A tube following the path from `von` to `bis`; `radFn(s)` its radius, `col` a colour or a
+  // shading function (s, w). Options: N segments, ring step ds, openings left out (st, a, rr),
+  // tief: lowered along the frame's `oben` (a hose on the sole).
+  function rohrStueck(k, aus, von, bis, radFn, col, opt) {
+    const o = opt || {};
+    const N = o.N || 24;
+    const ds = o.ds || 0.04;
+    const tief = o.tief || 0;
+    const loecher = o.loecher || [];
+    const a = Math.max(0, von);
+    const e = Math.min(k.L, bis);
+    if (e - a < 0.004) return;
+    const st = [a];
+    for (let j = Math.ceil(a / ds); j * ds < e - 0.001; j++) if (j * ds > a + 0.001) st.push(j * ds);
+    st.push(e);
+    const ton = typeof col === 'function' ? col : null;
+    let oben = null;
+    let vorher = null;
+    for (const s of st) {
+      const ax = k.fr(s, oben);
+      oben = ax.oben;
+      const c = v3(k.pt(s), ax.oben, -tief);
+      const r = radFn(s);
+      const ring = [];
+      for (let j = 0; j <= N; j++) {
+        const w = (2 * Math.PI * j) / N;
+        const d = v3(v3([0, 0, 0], ax.oben, Math.cos(w)), ax.rechts, Math.sin(w));
+        ring.push([v3(c, d, r), d]);
+      }
+      if (vorher) {
+        const sm = (vorher.s + s) / 2;
+        const rm = radFn(sm);
+        for (let j = 0; j < N; j++) {
+          const w = (2 * Math.PI * (j + 0.5)) / N;
+          let offen = false;
+          for (const l of loecher) {
+            if (Math.hypot(sm - l.st, wdiff(w, l.a) * rm) < l.rr) { offen = true; break; }
+          }
+          if (offen) continue;
+          const f = ton ? ton(sm, w) : col;
+          const A = vorher.ring;
+          punkt(aus, A[j][0], A[j][1], f); punkt(aus, ring[j][0], ring[j][1], f); punkt(aus, ring[j + 1][0], ring[j + 1][1], f);
+          punkt(aus, A[j][0], A[j][1], f); punkt(aus, ring[j + 1][0], ring[j + 1][1], f); punkt(aus, A[j + 1][0], A[j + 1][1], f);
+        }
+      }
+      vorher = { s, ring };
+    }
+  }
+
+  // A straight rod from p0 to p1 with closed ends.
+  function stab(aus, p0, p1, rad, col, N) {
+    const n = N || 8;
+    const t = einheit([p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]]);
+    const ref = Math.abs(t[2]) > 0.9 ? [1, 0, 0] : [0, 0, 1];
+    const u = einheit(kreuz(t, ref));
+    const v = kreuz(t, u);
+    for (let j = 0; j < n; j++) {
+      const w0 = (2 * Math.PI * j) / n;
+      const w1 = (2 * Math.PI * (j + 1)) / n;
+      const d0 = v3(v3([0, 0, 0], u, Math.cos(w0)), v, Math.sin(w0));
+      const d1 = v3(v3([0, 0, 0], u, Math.cos(w1)), v, Math.sin(w1));
+      const a0 = v3(p0, d0, rad);
+      const a1 = v3(p0, d1, rad);
+      const b0 = v3(p1, d0, rad);
+      const b1 = v3(p1, d1, rad);
+      punkt(aus, a0, d0, col); punkt(aus, b0, d0, col); punkt(aus, b1, d1, col);
+      punkt(aus, a0, d0, col); punkt(aus, b1, d1, col); punkt(aus, a1, d1, col);
+      punkt(aus, p0, t, col); punkt(aus, a1, t, col); punkt(aus, a0, t, col);
+      punkt(aus, p1, t, col); punkt(aus, b0, t, col); punkt(aus, b1, t, col);
+    }
+  }
+
+  // The sitting liners: each sitting measure's range, the milling window cut out, the finished
+  // openings left out.
+  function fertigDaten(k, aktiv) {
+    const aus = [];
+    const fenster = fraesFenster(k, aktiv);
+    const loecher = loecherFertig(k);
+    for (const m of k.liste) {
+      if (!sitzt(m, fortschrittVon(k.p, m))) continue;
+      const von = zahl(m.von);
+      const bis = zahl(m.bis);
+      const teile = [];
+      if (fenster && fenster[0] < bis && fenster[1] > von) {
+        teile.push([von, Math.min(bis, fenster[0])], [Math.max(von, fenster[1]), bis]);
+      } else {
+        teile.push([von, bis]);
+      }
+      const ton = linerTon(m, k.hexFarbe(m.farbe));
+      for (const [a, e] of teile) {
+        if (e > a) rohrStueck(k, aus, a, e, (s) => linerRadius(k, m, s), ton, { loecher });
+      }
+    }
+    return aus;
+  }
+
+  const DUNKEL = [0.17, 0.18, 0.2];
+  const SCHLAUCH = [0.1, 0.1, 0.11];
+  const ORANGE = [0.9, 0.52, 0.12];
+
+  // The packer setting a sleeve (short and bend liners).
+  function bildPacker(k, m, t, aus, art) {
+    const von = zahl(m.von);
+    const bis = zahl(m.bis);
+    const mid = (von + bis) / 2;
+    const r = radiusBei(k, mid);
+    const len = Math.max(0.2, bis - von);
+    const pl = len + 0.16;
+    const camFest = Math.max(0.05, von - 0.08 - nahAbstand(r));
+    const camStart = Math.max(0.05, camFest - 0.8);
+    const start = camStart + nahAbstand(r) + pl / 2;
+    const packer = art === 'bogen' ? 'Flexibler Packer' : 'Packer';
+    const liner = m.vorschau ? String(m.typ ?? '') : art === 'bogen' ? 'Bogenliner' : 'Kurzliner';
+    let c = mid;
+    let rad = r - 0.008;
+    let cam = camFest;
+    let text;
+    if (t < 0.35) {
+      const u = glatt(t / 0.35);
+      c = mix(start, mid, u);
+      cam = mix(camStart, camFest, u);
+      rad = 0.55 * r;
+      text = packer + ' mit getränkter Manschette fährt ein';
+    } else if (t < 0.55) {
+      rad = mix(0.55 * r, r - 0.008, glatt((t - 0.35) / 0.2));
+      text = packer + ' wird aufgeblasen – die Manschette legt sich an die Rohrwand';
+    } else if (t < 0.7) {
+      text = 'Aushärten – der ' + liner + ' verklebt mit der Rohrwand, die Schäden darunter sind überdeckt';
+    } else if (t < 0.8) {
+      rad = mix(r - 0.008, 0.5 * r, glatt((t - 0.7) / 0.1));
+      text = packer + ' wird entlastet';
+    } else {
+      const u = glatt((t - 0.8) / 0.2);
+      cam = mix(camFest, camStart, u);
+      c = mix(mid, start, u);
+      rad = 0.5 * r;
+      text = packer + ' fährt zurück – der ' + liner + ' sitzt';
+    }
+    const pv = Math.max(0.01, c - pl / 2);
+    const pb = Math.min(k.L - 0.01, c + pl / 2);
+    rohrStueck(k, aus, pv, pb, (s) => rad * Math.min(1, 0.5 + 0.5 * Math.min(s - pv, pb - s) / 0.05), DUNKEL, { N: 20, ds: 0.03 });
+    stab(aus, k.pt(pv), k.pt(pv + 0.004), 0.5 * rad, DUNKEL);
+    stab(aus, k.pt(pb - 0.004), k.pt(pb), 0.5 * rad, DUNKEL);
+    rohrStueck(k, aus, cam + 0.1, pv, () => 0.008, SCHLAUCH, { N: 8, ds: 0.1, tief: r - 0.014 });
+    if (t < 0.55) {
+      const lc = linerFarbe(k.hexFarbe(m.farbe));
+      rohrStueck(k, aus, c - len / 2, c + len / 2, () => rad + 0.004, lc, { N: 20, ds: 0.03 });
+    }
+    return { cam, text };
+  }
+
+  // A long liner inverted through the line.
+  function bildStrecke(k, m, t, aus) {
+    const von = zahl(m.von);
+    const bis = zahl(m.bis);
+    const front = von + (bis - von) * Math.min(1, t / 0.85);
+    let cam = front - Math.max(0.25, 3.3 * radiusBei(k, front));
+    cam = Math.min(k.L - 0.05, Math.max(Math.min(von + 0.05, k.L - 0.05), cam));
+    if (t >= 0.85) return { cam, text: 'Der Liner härtet aus – neue, glatte Rohrwand. Anschlüsse sind zunächst überdeckt.' };
+    const c = k.hexFarbe(m.farbe);
+    rohrStueck(k, aus, Math.max(von, cam - 0.7), front, (s) => linerRadius(k, m, s), linerTon(m, c), { N: 24, ds: 0.04 });
+    const r = linerRadius(k, m, front);
+    const lc = linerFarbe(c);
+    const kopf = [Math.min(1, lc[0] * 1.15), Math.min(1, lc[1] * 1.15), Math.min(1, lc[2] * 1.15)];
+    rohrStueck(k, aus, front, front + 0.14, (s) => r * (1 - 0.62 * glatt((s - front) / 0.14)), kopf, { ds: 0.02 });
+    if (front + 0.145 < k.L) stab(aus, k.pt(front + 0.14), k.pt(front + 0.145), 0.38 * r, kopf);
+    const was = m.vorschau ? String(m.typ ?? '') + ' wird eingebracht' : 'Schlauchliner wird eingestülpt';
+    return { cam, text: was + ' – ' + k.meter(front - von) + ' von ' + k.meter(bis - von) };
+  }
+
+  // A milling robot reopening a connection.
+  function bildAbzweig(k, m, t, aus) {
+    const a = abzweigLage(k, zahl(m.von));
+    const st = a.st;
+    const r = radiusBei(k, st);
+    const cam = Math.max(0.05, st - nahAbstand(r) - 0.2);
+    const park = cam + 0.1;
+    const ziel = Math.max(park, st - 0.17);
+    const liner = k.liste.filter((x) => sitzt(x, fortschrittVon(k.p, x)) && zahl(x.von) <= st && zahl(x.bis) >= st);
+    let stunde = Math.round((a.a / (2 * Math.PI)) * 12) % 12;
+    if (stunde === 0) stunde = 12;
+    let cS = ziel;
+    let arm = 1;
+    let fraest = false;
+    let text;
+    if (t < 0.3) {
+      cS = mix(park, ziel, glatt(t / 0.3));
+      arm = 0;
+      text = 'Fräsroboter fährt zum Anschluss';
+    } else if (t < 0.4) {
+      arm = glatt((t - 0.3) / 0.1);
+      text = 'Fräskopf wird ausgerichtet (' + stunde + ' Uhr' + (a.bekannt ? '' : ', Lage angenommen') + ')';
+    } else if (t < 0.85) {
+      fraest = true;
+      text = liner.length ? 'Der Liner wird am Anschluss aufgefräst' : 'Der Anschluss wird nachgefräst (an dieser Stelle liegt kein Liner)';
+    } else {
+      const u = glatt((t - 0.85) / 0.15);
+      cS = mix(ziel, park, u);
+      arm = 1 - u;
+      text = 'Der Anschluss ist wieder offen – der Roboter fährt zurück';
+    }
+    // the sitting liners inside the milling window, with the opening as far as it is milled
+    const offen = a.rr * Math.min(1, Math.max(0, (t - 0.4) / 0.45));
+    const fenster = fraesFenster(k, m);
+    const loecher = loecherFertig(k);
+    if (offen > 0) loecher.push({ st, a: a.a, rr: offen });
+    for (const x of k.liste) {
+      if (!sitzt(x, fortschrittVon(k.p, x))) continue;
+      const v = Math.max(zahl(x.von), fenster[0]);
+      const b = Math.min(zahl(x.bis), fenster[1]);
+      if (b > v) rohrStueck(k, aus, v, b, (s) => linerRadius(k, x, s), linerTon(x, k.hexFarbe(x.farbe)), { loecher });
+    }
+    // the robot
+    const koerper = (s) => 0.3 * r * Math.min(1, 0.6 + 0.4 * Math.min(s - (cS - 0.1), cS + 0.1 - s) / 0.03);
+    rohrStueck(k, aus, cS - 0.1, cS + 0.1, koerper, ORANGE, { N: 14, ds: 0.02, tief: 0.5 * r });
+    const unten = (s) => {
+      const ax = k.fr(s);
+      return v3(k.pt(s), ax.oben, -0.5 * r);
+    };
+    stab(aus, unten(cS - 0.1), unten(cS - 0.096), 0.18 * r, ORANGE);
+    stab(aus, unten(cS + 0.096), unten(cS + 0.1), 0.18 * r, ORANGE);
+    // the arm and the milling head
+    const fs = k.fr(st);
+    const dirH = v3(v3([0, 0, 0], fs.oben, Math.cos(a.a)), fs.rechts, Math.sin(a.a));
+    const H = v3(k.pt(st), dirH, r - 0.012);
+    const e1 = fs.f;
+    const e2 = kreuz(dirH, e1);
+    const fa = k.fr(cS + 0.1);
+    const fuss = v3(k.pt(cS + 0.1), fa.oben, -0.5 * r);
+    const ruhe = v3(fuss, fa.f, 0.08);
+    let spitze = mix(ruhe, H, arm);
+    if (fraest) {
+      const phi = 7 * k.zeit;
+      spitze = v3(H, v3(v3([0, 0, 0], e1, Math.cos(phi)), e2, Math.sin(phi)), 0.9 * offen);
+    }
+    stab(aus, fuss, spitze, 0.007, [0.75, 0.76, 0.78]);
+    stab(aus, v3(spitze, dirH, -0.016), v3(spitze, dirH, 0.004), 0.011, [0.6, 0.6, 0.62]);
+    for (let j = 0; j < 4; j++) {
+      const beta = 25 * k.zeit + (j * Math.PI) / 2;
+      stab(aus, spitze, v3(spitze, v3(v3([0, 0, 0], e1, Math.cos(beta)), e2, Math.sin(beta)), 0.018), 0.004, [1, 0.85, 0.3], 5);
+    }
+    if (fraest) {
+      const span = liner.length ? linerFarbe(k.hexFarbe(liner[0].farbe)) : [0.8, 0.7, 0.5];
+      for (let j = 0; j < 12; j++) {
+        const alter = (((1.6 * k.zeit + j / 12) % 1) + 1) % 1;
+        let q = v3(H, dirH, -(0.02 + 0.1 * alter));
+        q = v3(q, fs.oben, -0.22 * alter * alter);
+        q = v3(q, e1, Math.sin(2.4 * j) * 0.06 * alter);
+        stab(aus, q, v3(q, e1, 0.008), 0.004, span, 4);
+      }
+    }
+    return { cam, text };
+  }
+
+  // Draws the moving parts of measure m at progress t into `aus`; gives the camera station and
+  // the step text.
+  function sanBild(k, m, t, aus) {
+    const art = sanArt(m);
+    if (art === 'kurz' || art === 'bogen') return bildPacker(k, m, t, aus, art);
+    if (art === 'strecke') return bildStrecke(k, m, t, aus);
+    if (art === 'abzweig') return bildAbzweig(k, m, t, aus);
+    const von = zahl(m.von) || 0;
+    return {
+      cam: Math.max(0.05, von - nahAbstand(radiusBei(k, von)) - 0.1),
+      text: String(m.typ ?? '') + ': Für dieses Verfahren gibt es noch keine Animation.',
+    };
+  }
+
+  // ---- the preview's course, on the state S (see SAN in part 2) and the line's measures
+
+  // Starts playing `ids`, the measures in `schonFertig` counted as done.
+  function sanBeginne(S, ids, schonFertig) {
+    S.p = new Map(schonFertig.map((id) => [String(id), 1]));
+    S.queue = ids.map(String);
+    S.pause = false;
+    S.modus = 'spielt';
+    S.aktiv = null;
+  }
+
+  // Takes the next measure from the queue; false when the queue is used up (the preview ends
+  // showing the line as carried out so far).
+  function sanNaechste(S) {
+    if (!S.queue.length) {
+      S.aktiv = null;
+      S.modus = 'nachher';
+      S.text = 'Fertig – so sieht die Leitung nach der Sanierung aus.';
+      return false;
+    }
+    S.aktiv = S.queue.shift();
+    S.p.set(S.aktiv, 0);
+    S.kamNeu = true;
+    return true;
+  }
+
+  // The course of one frame of dt seconds: the playing measure and its progress afterwards,
+  // or null when the preview does not lead this frame.
+  function sanVoran(S, liste, dt) {
+    if (S.modus !== 'spielt') return null;
+    let m = liste.find((x) => String(x.id) === S.aktiv);
+    if (!m) {
+      sanNaechste(S);
+      return S.modus === 'spielt' ? { m: null } : null;
+    }
+    S.zeit += dt;
+    if (!S.pause) {
+      const t = Math.min(1, fortschrittVon(S.p, m) + (dt * S.tempo) / sanDauer(m));
+      S.p.set(S.aktiv, t);
+      if (t >= 1) {
+        if (!sanNaechste(S)) return null;
+        m = liste.find((x) => String(x.id) === S.aktiv);
+        if (!m) return { m: null };
+      }
+    }
+    return { m, t: fortschrittVon(S.p, m) };
+  }
+
+  // "⏭ Schritt": to the end of the playing work step, paused; at the end of a measure the next
+  // one starts paused at 0.
+  function sanSpringe(S, liste) {
+    if (S.modus !== 'spielt' || S.aktiv == null) return false;
+    const m = liste.find((x) => String(x.id) === S.aktiv);
+    if (!m) return false;
+    const e = sanStufeEnde(m, fortschrittVon(S.p, m));
+    S.pause = true;
+    S.kamNeu = true;
+    if (e >= 1) {
+      S.p.set(S.aktiv, 1);
+      sanNaechste(S);
+    } else {
+      S.p.set(S.aktiv, e);
+    }
+    return true;
+  }
+
   // Observations that only record where the inspection began or ended, or a remark: neither
   // listed nor marked in the pipe.
   const OHNE_MARKE = new Set(['BCD', 'BCE', 'BDC', 'BDE']);
@@ -507,8 +995,12 @@
     bestaetigt, xmlAnker, kopplung, umrechnen, zeitFuer, meterFuer, zeit, marken, materialfarbe,
     wandfarbe, mitMassn, massnEintraege, ringStationen, wdiff, laengeVon, netzDaten,
   };
+  const SAN_REIN = {
+    sanArt, sanDauer, sanStufeEnde, sitzt, linerFarbe, linerTon, radiusBei, abzweigLage, loecherFertig,
+    fraesFenster, fertigKennung, fertigDaten, rohrStueck, stab, sanBild, sanBeginne, sanNaechste, sanVoran, sanSpringe,
+  };
   if (typeof document === 'undefined') {
-    if (typeof module === 'object' && module && module.exports) module.exports = REIN;
+    if (typeof module === 'object' && module && module.exports) module.exports = { ...REIN, ...SAN_REIN };
     return;
   }
 
@@ -521,6 +1013,8 @@
     offen: false, m: 0.5, yaw: 0, pitch: 0, fahrt: 0, tempo: 0.25, gewaehlt: null, ziel: null,
     anker: [], schmutzig: true, bahn: null, netz: null, massnAus: false, zuletzt: 0, bilder: 0,
     eigenBis: 0, dnStart: 150, dnWechsel: [],
+    // the preview's moving parts of the current frame (vertex data), none outside playing
+    dynAus: null,
     // how often the tube mesh was built and how long the last build took (ms), and for which
     // project the lists were filled
     bauten: 0, netzMs: 0, projekt: null,
@@ -528,14 +1022,211 @@
   let gebaut = false;
   let schleife = false;
 
-  // ---- Sanierungsvorschau: the rehabilitation preview plugs in here. Until it is built the
-  // pipe stays as inspected ("vorher"), the preview never leads the camera and draws nothing.
-  const SAN = { modus: 'vorher' };
-  function sanFuehrt(/* dt */) { return false; }
-  function sanPausiere() {}
-  function sanZeichnen(/* gl, M */) {}
-  function sanUebernimm(/* l */) { SAN.modus = 'vorher'; }
-  // ---- end of the preview's places
+  // ---- Sanierungsvorschau: the rehabilitation preview. The line's measures are played as a
+  // schematic animation in the pipe; the course and the geometry are the pure functions of
+  // part 1, this is their state, controls, caption and buffers.
+  const SAN = {
+    p: new Map(), queue: [], aktiv: null, pause: false, tempo: 1, modus: 'vorher', text: '', zeit: 0, kamNeu: false,
+  };
+  // the sitting liners' buffer: for which line, project and key it was built, its vertex count
+  // and how often it was built
+  const SITZ = { leitung: null, projekt: null, kennung: null, ecken: 0, bauten: 0 };
+  let sanK = null;
+
+  // The line's measures in execution order; none without the measures module.
+  function sanListe(l) {
+    if (!l || typeof W.massnahmenVon !== 'function') return [];
+    const liste = W.massnahmenVon(l);
+    return Array.isArray(liste) ? liste : [];
+  }
+
+  function sanBereich(m, l) {
+    return typeof W.mBereich === 'function' ? W.mBereich(m, l) : '';
+  }
+
+  // The preview's view of the line for the pure functions; the path and marks are kept per line.
+  function sanKontext(l) {
+    if (!sanK || sanK.l !== l || sanK.projekt !== W.P) {
+      const b = I.netz && I.netz.leitung === l && I.bahn ? I.bahn : W.rohrBahn(l);
+      sanK = {
+        l, projekt: W.P, b, L: b.L,
+        pt: (s) => W.bahnPunkt(b, s),
+        fr: (s, oben) => W.bahnAchsen(b, s, oben),
+        dnStart: zahl(l.dn) || 150,
+        dnWechsel: W.wirksameWechsel(l).filter((w) => w.typ === 'dn'),
+        loecher: marken(l, W.KIND).filter((mk) => mk.art === 'loch'),
+        hexFarbe, meter,
+      };
+    }
+    sanK.liste = sanListe(l);
+    sanK.p = SAN.p;
+    sanK.zeit = SAN.zeit;
+    return sanK;
+  }
+
+  function sanAktiv(liste) {
+    return SAN.aktiv == null ? null : liste.find((m) => String(m.id) === SAN.aktiv) || null;
+  }
+
+  // Refreshes the controls and the caption from the state.
+  function sanAnzeige() {
+    if (!gebaut) return;
+    const liste = sanListe(linie());
+    const leer = liste.length === 0;
+    const spielt = SAN.modus === 'spielt';
+    el('svor').classList.toggle('an', SAN.modus === 'vorher');
+    el('snach').classList.toggle('an', SAN.modus === 'nachher');
+    for (const id of ['salle', 'seine', 'snach', 'swahl']) el(id).disabled = leer;
+    el('spause').disabled = !spielt;
+    el('sschritt').disabled = !spielt;
+    el('spause').textContent = SAN.pause ? '▶ Weiter' : '⏸ Pause';
+    el('skeine').hidden = !leer;
+    el('isan').hidden = SAN.modus === 'vorher';
+    el('isantext').textContent = SAN.text;
+  }
+
+  // "Vorher" or "Nachher": the line as inspected or with all measures carried out.
+  function sanSetze(modus) {
+    SAN.queue = [];
+    SAN.aktiv = null;
+    SAN.pause = false;
+    I.dynAus = null;
+    const liste = sanListe(linie());
+    SAN.p = new Map(modus === 'nachher' ? liste.map((m) => [String(m.id), 1]) : []);
+    SAN.modus = modus === 'nachher' ? 'nachher' : 'vorher';
+    SAN.text = SAN.modus === 'nachher' ? 'Nachher: So sieht die Leitung aus, wenn alle geplanten Maßnahmen ausgeführt sind.' : '';
+    sanAnzeige();
+    setzeMeter(I.m);
+  }
+
+  function sanStart(ids, schonFertig) {
+    sanBeginne(SAN, ids, schonFertig);
+    I.fahrt = 0;
+    I.ziel = null;
+    knoepfe();
+    I.yaw = 0;
+    I.pitch = 0;
+    if (video) video.pause();
+    sanWeiter();
+    sanAnzeige();
+  }
+
+  // The queue used up: the line as carried out, the camera set again for the display.
+  function sanEnde() {
+    I.dynAus = null;
+    sanAnzeige();
+    setzeMeter(I.m);
+  }
+
+  function sanWeiter() {
+    if (!sanNaechste(SAN)) sanEnde();
+  }
+
+  function sanSchritt() {
+    const spielteVorher = SAN.modus === 'spielt';
+    if (!sanSpringe(SAN, sanListe(linie()))) return;
+    if (spielteVorher && SAN.modus !== 'spielt') sanEnde();
+    sanAnzeige();
+    I.schmutzig = true;
+  }
+
+  // First step of every frame: plays the preview and tells whether it leads the camera.
+  function sanTakt(dt) {
+    if (SAN.modus !== 'spielt') return false;
+    const l = linie();
+    const liste = sanListe(l);
+    const r = sanVoran(SAN, liste, dt);
+    if (SAN.modus !== 'spielt') {
+      sanEnde();
+      return false;
+    }
+    if (!r || !r.m) return !!r;
+    const aus = [];
+    const bild = sanBild(sanKontext(l), r.m, r.t, aus);
+    I.dynAus = new Float32Array(aus);
+    SAN.text = 'Maßnahme ' + (liste.indexOf(r.m) + 1) + ' von ' + liste.length + ' · ' + (r.m.typ ?? '') + ' ' +
+      sanBereich(r.m, l) + ': ' + bild.text;
+    el('isantext').textContent = SAN.text;
+    if (!SAN.pause || SAN.kamNeu) {
+      setzeMeter(bild.cam);
+      SAN.kamNeu = false;
+    }
+    I.schmutzig = true;
+    return true;
+  }
+
+  // Moving the metre slider by hand pauses a playing preview.
+  function sanPausiere() {
+    if (SAN.modus !== 'spielt' || SAN.pause) return;
+    SAN.pause = true;
+    sanAnzeige();
+  }
+
+  // A line taken over: its measures in the selector, the preview back to "Vorher".
+  function sanUebernimm(l) {
+    const liste = sanListe(l);
+    el('swahl').replaceChildren(...liste.map((m, i) => {
+      const o = document.createElement('option');
+      o.value = String(m.id);
+      o.textContent = (i + 1) + '. ' + (m.typ ?? '') + ' ' + sanBereich(m, l);
+      return o;
+    }));
+    sanSetze('vorher');
+  }
+
+  function baueFertig(l, kennung) {
+    const k = sanKontext(l);
+    const daten = new Float32Array(fertigDaten(k, sanAktiv(k.liste)));
+    const gl = G.gl;
+    gl.bindBuffer(gl.ARRAY_BUFFER, G.sitz);
+    gl.bufferData(gl.ARRAY_BUFFER, daten, gl.STATIC_DRAW);
+    Object.assign(SITZ, { leitung: l, projekt: W.P, kennung, ecken: daten.length / 9 });
+    SITZ.bauten++;
+  }
+
+  // Draws the sitting liners and the moving parts after the pipe.
+  function sanZeichnen(gl) {
+    const l = linie();
+    const k = sanKontext(l);
+    const kennung = fertigKennung(k, sanAktiv(k.liste));
+    if (SITZ.leitung !== l || SITZ.projekt !== W.P || SITZ.kennung !== kennung) baueFertig(l, kennung);
+    if (SITZ.ecken) zeichnePuffer(G.sitz, SITZ.ecken);
+    if (SAN.modus === 'spielt' && I.dynAus && I.dynAus.length) {
+      gl.bindBuffer(gl.ARRAY_BUFFER, G.dyn);
+      gl.bufferData(gl.ARRAY_BUFFER, I.dynAus, gl.DYNAMIC_DRAW);
+      zeichnePuffer(G.dyn, I.dynAus.length / 9);
+    }
+  }
+
+  function sanVerdrahte() {
+    el('svor').addEventListener('click', () => sanSetze('vorher'));
+    el('snach').addEventListener('click', () => sanSetze('nachher'));
+    el('salle').addEventListener('click', () => sanStart(sanListe(linie()).map((m) => m.id), []));
+    el('seine').addEventListener('click', () => {
+      const liste = sanListe(linie());
+      const i = liste.findIndex((m) => String(m.id) === el('swahl').value);
+      if (i >= 0) sanStart([liste[i].id], liste.slice(0, i).map((m) => m.id));
+    });
+    el('spause').addEventListener('click', () => {
+      if (SAN.modus !== 'spielt') return;
+      SAN.pause = !SAN.pause;
+      sanAnzeige();
+    });
+    el('sschritt').addEventListener('click', sanSchritt);
+    el('stempo').addEventListener('change', (ev) => { SAN.tempo = Number(ev.target.value) || 1; });
+  }
+
+  function sanInfo() {
+    const liste = sanListe(linie());
+    return {
+      modus: SAN.modus, aktiv: SAN.aktiv, pause: SAN.pause, text: SAN.text,
+      fortschritt: liste.map((m) => ({ typ: m.typ, p: Math.round(fortschrittVon(SAN.p, m) * 1000) / 1000 })),
+      bewegteEcken: SAN.modus === 'spielt' && I.dynAus ? I.dynAus.length / 9 : 0,
+      sitzendeEcken: SITZ.ecken,
+      sitzBauten: SITZ.bauten,
+    };
+  }
+  // ---- end of the preview
 
   function linie() {
     const P = W.P;
@@ -908,7 +1599,7 @@
     }
     const l = linie();
     if (l) {
-      if (sanFuehrt(dt)) {
+      if (sanTakt(dt)) {
         // the preview placed the camera
       } else if (I.ziel !== null) {
         const d = I.ziel - I.m;
@@ -959,8 +1650,11 @@
 #igl { position: absolute; inset: 0; width: 100%; height: 100%; display: block; touch-action: none; cursor: grab; }
 #ihud { position: absolute; top: 8px; left: 8px; font-size: 12px; background: #101c2bd0; border: 1px solid #314257;
   border-radius: 7px; padding: 5px 8px; pointer-events: none; }
-#isan { position: absolute; left: 8px; right: 8px; bottom: 8px; text-align: center; font-size: 12px; pointer-events: none; }
-#isan:empty { display: none; }
+#isan { position: absolute; left: 8px; right: 8px; bottom: 8px; font-size: 14px; font-weight: 600; background: #101c2be8;
+  border: 1px solid #42c7b2; border-radius: 8px; padding: 7px 10px; pointer-events: none; }
+#isan[hidden] { display: none; }
+#isan small { font-weight: 400; font-size: 11px; color: #9eb2c8; }
+#swahl { max-width: 230px; }
 #imeter { flex: 1; min-width: 120px; }
 #imzahl { width: 86px; }
 #innen input[type=text], #innen select { background: #0e1b2a; color: #eef5fa; border: 1px solid #3a536b;
@@ -1003,7 +1697,7 @@
   </section>
   <section class="ipane">
     <h4>🧱 Virtuelles Rohr von innen (schematisch, keine Rekonstruktion aus dem Video)</h4>
-    <div class="ipipe"><canvas id="igl"></canvas><div id="ihud"></div><div id="isan"></div></div>
+    <div class="ipipe"><canvas id="igl"></canvas><div id="ihud"></div><div id="isan" hidden><span id="isantext"></span><br><small>Schematische Darstellung – keine Ausführungsplanung</small></div></div>
     <div class="ictl">
       <button type="button" id="iback" title="Kamerafahrt zurück">◀ Fahrt</button>
       <button type="button" id="ivor" title="Kamerafahrt vorwärts">Fahrt ▶</button>
@@ -1014,7 +1708,20 @@
       <input type="text" id="imzahl" inputmode="decimal" min="0" max="1" step="0.01" aria-label="Meter als Zahl"> m
       <button type="button" id="igerade" title="Blick wieder in Fahrtrichtung">Blick geradeaus</button>
     </div>
-    <div class="ictl" id="isanctl"></div>
+    <div class="ictl" id="isanctl">
+      <b>Sanierungsvorschau</b>
+      <button type="button" id="svor" title="Bestand, wie inspiziert">Vorher</button>
+      <button type="button" id="snach" title="alle geplanten Maßnahmen ausgeführt">Nachher</button>
+      <button type="button" id="salle" class="primary">▶ Sanierung abspielen</button>
+      <select id="swahl" aria-label="einzelne Maßnahme"></select>
+      <button type="button" id="seine" title="nur die gewählte Maßnahme zeigen (frühere gelten als ausgeführt)">▶ Diese</button>
+      <button type="button" id="spause">⏸ Pause</button>
+      <button type="button" id="sschritt" title="zum Ende des laufenden Arbeitsschritts springen">⏭ Schritt</button>
+      <select id="stempo" title="Geschwindigkeit der Vorschau">
+        <option value="0.5">langsam</option><option value="1" selected>normal</option><option value="2.5">schnell</option>
+      </select>
+      <span id="skeine" class="muted">Für diese Leitung sind keine Sanierungsmaßnahmen geplant.</span>
+    </div>
     <div class="ictl muted ihinweis">Ziehen: umsehen · Mausrad oder ← →: fahren · helle Ringe: volle Meter · farbige Marken: Feststellungen in ihrer Uhrzeigerlage</div>
   </section>
 </div>
@@ -1128,6 +1835,7 @@
       const b = ev.target.closest('button[data-i]');
       if (b) waehle(Number(b.dataset.i));
     });
+    sanVerdrahte();
     if (video) {
       for (const art of ['error', 'loadedmetadata']) video.addEventListener(art, () => { if (I.offen) videoHinweis(); });
     }
@@ -1282,7 +1990,7 @@ void main() {
     gl.uniformMatrix4fv(G.loc.m, false, new Float32Array(M));
     for (const a of [G.loc.p, G.loc.n, G.loc.c]) gl.enableVertexAttribArray(a);
     zeichnePuffer(G.rohr, I.netz.ecken);
-    if (SAN.modus !== 'vorher') sanZeichnen(gl, M);
+    if (SAN.modus !== 'vorher') sanZeichnen(gl);
     I.bilder++;
   }
 
@@ -1295,6 +2003,7 @@ void main() {
     delete kopie.projekt;
     kopie.anker = I.anker.map((a) => ({ ...a }));
     kopie.dnWechsel = I.dnWechsel.map((w) => ({ ...w }));
+    delete kopie.dynAus;
     kopie.bestaetigt = l ? bestaetigt(l) : false;
     return kopie;
   }
@@ -1306,7 +2015,7 @@ void main() {
     zeitFuer: (m) => zeitFuer(linie(), m, false),
     meterFuer: (t) => meterFuer(linie(), t),
     neu: () => { I.netz = null; uebernimmLeitung(); I.schmutzig = true; },
-    san: SAN,
+    san: sanInfo,
   });
   const knopf = el('innenBtn');
   if (knopf) knopf.addEventListener('click', oeffne);

@@ -1031,6 +1031,8 @@
   // the sitting liners' buffer: for which line, project and key it was built, its vertex count
   // and how often it was built
   const SITZ = { leitung: null, projekt: null, kennung: null, ecken: 0, bauten: 0 };
+  // what the last frame drew of the preview: vertices of the sitting liners and moving parts
+  const SAN_BILD = { sitzend: 0, bewegt: 0 };
   let sanK = null;
 
   // The line's measures in execution order; none without the measures module.
@@ -1191,10 +1193,13 @@
     const kennung = fertigKennung(k, sanAktiv(k.liste));
     if (SITZ.leitung !== l || SITZ.projekt !== W.P || SITZ.kennung !== kennung) baueFertig(l, kennung);
     if (SITZ.ecken) zeichnePuffer(G.sitz, SITZ.ecken);
+    SAN_BILD.sitzend = SITZ.ecken;
+    SAN_BILD.bewegt = 0;
     if (SAN.modus === 'spielt' && I.dynAus && I.dynAus.length) {
       gl.bindBuffer(gl.ARRAY_BUFFER, G.dyn);
       gl.bufferData(gl.ARRAY_BUFFER, I.dynAus, gl.DYNAMIC_DRAW);
-      zeichnePuffer(G.dyn, I.dynAus.length / 9);
+      SAN_BILD.bewegt = I.dynAus.length / 9;
+      zeichnePuffer(G.dyn, SAN_BILD.bewegt);
     }
   }
 
@@ -1221,8 +1226,8 @@
     return {
       modus: SAN.modus, aktiv: SAN.aktiv, pause: SAN.pause, text: SAN.text,
       fortschritt: liste.map((m) => ({ typ: m.typ, p: Math.round(fortschrittVon(SAN.p, m) * 1000) / 1000 })),
-      bewegteEcken: SAN.modus === 'spielt' && I.dynAus ? I.dynAus.length / 9 : 0,
-      sitzendeEcken: SITZ.ecken,
+      bewegteEcken: SAN_BILD.bewegt,
+      sitzendeEcken: SAN_BILD.sitzend,
       sitzBauten: SITZ.bauten,
     };
   }
@@ -1991,6 +1996,7 @@ void main() {
     for (const a of [G.loc.p, G.loc.n, G.loc.c]) gl.enableVertexAttribArray(a);
     zeichnePuffer(G.rohr, I.netz.ecken);
     if (SAN.modus !== 'vorher') sanZeichnen(gl);
+    else SAN_BILD.sitzend = SAN_BILD.bewegt = 0;
     I.bilder++;
   }
 

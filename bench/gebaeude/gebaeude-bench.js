@@ -140,6 +140,23 @@ function median(t) {
     const werte = {};
     for (const m of ['aus', 'halb', 'voll', 'aus', 'halb', 'voll']) (werte[m] = werte[m] || []).push(...await frames(m));
     const med = Object.fromEntries(Object.entries(werte).map(([m, t]) => [m, median(t)]));
+    // What a frame costs the machine as a whole: CPU time of the page and of the GPU process,
+    // where SwiftShader draws, per frame finished by the GPU.
+    const cdp = await browser.newBrowserCDPSession();
+    const cpuSekunden = async () => {
+      const { processInfo } = await cdp.send('SystemInfo.getProcessInfo');
+      return processInfo.filter((x) => x.type === 'renderer' || x.type === 'GPU').reduce((s, x) => s + x.cpuTime, 0);
+    };
+    const cpuJeFrame = {};
+    for (const m of ['aus', 'halb', 'voll']) {
+      await page.evaluate((m) => window.__rvGeb3d.modus(m), m);
+      const c0 = await cpuSekunden();
+      await page.evaluate(() => {
+        const { render } = window.__rv.kern;
+        for (let i = 0; i < 40; i++) { cam.yaw += 0.02; render.draw(); render.gl.finish(); }
+      });
+      cpuJeFrame[m] = ((await cpuSekunden()) - c0) * 1000 / 40;
+    }
 
     const zeile = (name, ms, ziel, mehr = '') => console.log(`${name.padEnd(34)} ${ms.toFixed(2).padStart(8)} ms` +
       (ziel ? ` · Ziel ${ziel} ms · Verhältnis ${(ms / ziel).toFixed(2)}` : '') + mehr);
@@ -147,14 +164,16 @@ function median(t) {
       `${p.leitungen.length} Leitungen; Chromium headless (SwiftShader); Last ${os.loadavg()[0].toFixed(1)} auf ${os.cpus().length} Kernen`);
     console.log(`Eckpunkte: ${e.haeuser} Gebäude + ${e.anzahl - e.haeuser} Bodenscheibe = ${e.anzahl} (${(e.anzahl * 36 / 1048576).toFixed(1)} MB)`);
     zeile('Triangulierung (node, CPU, Median)', median(bau), 150, ` · bester Lauf ${Math.min(...bau).toFixed(1)} ms`);
+    zeile('  erster, kalter Lauf (node, CPU)', bau[0], 150);
     zeile('Lagekontrolle (node, CPU, Median)', median(pruef), 0, ` · bester Lauf ${Math.min(...pruef).toFixed(1)} ms`);
-    zeile('Aufbau in der Seite (einmal)', seite.bauMs, 150, ' (Triangulierung und Lagekontrolle)');
-    zeile('Hochladen in der Seite (einmal)', seite.ladeMs, 0);
+    zeile('Aufbau in der Seite (einmal)', seite.bauMs, 150, ' (Triangulierung und Lagekontrolle, Wandzeit, kalt)');
+    zeile('Hochladen in der Seite (einmal)', seite.ladeMs, 0, ' (Wandzeit)');
     zeile('Frame ohne Gebäude (Anker)', med.aus, 0);
     zeile('Frame halbtransparent', med.halb, 0);
     zeile('Frame voll', med.voll, 0);
     zeile('zwei Zeichenaufrufe, halbtransparent', Math.max(0, med.halb - med.aus), 2);
     zeile('zwei Zeichenaufrufe, voll', Math.max(0, med.voll - med.aus), 2);
+    for (const m of ['aus', 'halb', 'voll']) zeile(`CPU je Frame mit GPU-Prozess, ${m}`, cpuJeFrame[m], 0, m === 'aus' ? ' (Anker)' : ` · Verhältnis zum Anker ${(cpuJeFrame[m] / cpuJeFrame.aus).toFixed(1)}`);
   } finally {
     await browser.close();
     dienst.stop();

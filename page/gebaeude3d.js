@@ -30,6 +30,7 @@
   const LAGE_HOEHE = 0.3;       // footprint edges lie this close above the building's lowest point
   const LAGE_KANTE = 0.05;      // shorter footprint edges are noise
   const LAGE_WEITE = 3;         // corners farther from every footprint belong to no building
+  const LAGE_GUT = 0.3;         // a mean distance up to this is shown as good
 
   // The buildings of a project: the records of `umgebung.gebaeude3d` that are objects.
   function geb3dListe(projekt) {
@@ -307,8 +308,8 @@
     return String(text).split('-').reverse().join('.');
   }
 
-  // The summary box's lines as {text, farbe?, fett?, klein?} pieces; null when the box stays
-  // hidden. Text only: the page escapes it when it makes markup.
+  // The summary box's lines, each {teile: [{text, fett?, umbruch?}], farbe?, klein?}; null when
+  // the box stays hidden. Text only: the page escapes it when it makes markup.
   function geb3dBoxZeilen(projekt, pruef) {
     const liste = geb3dListe(projekt);
     const u = projekt && projekt.umgebung && typeof projekt.umgebung === 'object' ? projekt.umgebung : null;
@@ -323,7 +324,7 @@
     if (pruef && pruef.ecken > 0) {
       const cm = (m) => Math.round(m * 100) + ' cm';
       zeilen.push({
-        farbe: pruef.mittel <= LAGE_HOEHE ? '#7fe0b0' : '#ffb86b',
+        farbe: pruef.mittel <= LAGE_GUT ? '#7fe0b0' : '#ffb86b',
         teile: [{ text: 'Lagekontrolle: DXF-Gebäudeumriss ↔ amtlicher Umriss im Mittel ' + cm(pruef.mittel) +
           ', höchstens ' + cm(pruef.max) + ' (' + pruef.ecken + ' von ' + pruef.gesamt + ' Ecken)' }],
       });

@@ -47,7 +47,7 @@ function leseProjekt(text) {
 }
 
 // At most this many hints go into the log one by one; the rest are counted.
-const HINWEISE_EINZELN = 20;
+const HINWEISE_EINZELN = 50;
 
 function meldeHinweise(hinweise) {
   for (const h of hinweise.slice(0, HINWEISE_EINZELN)) log('project.json: ' + h, 'warn');

@@ -173,9 +173,10 @@ const UMGEBUNG = satz('umgebung', {
   gebaeude3d: liste(GEBAEUDE3D), radius: ZAHL, hoehenbezug: TEXT, quelle: TEXT, abgerufen: TEXT, hinweis: TEXT,
 });
 const BEZUG = satz('bezug', { art: TEXT, name: TEXT, leitung: TEXT, station: ZAHL });
+// A photo without `punkt` is still listed, and one with a `key` is addressed without `foto`.
 const UMGEBUNGSFOTO = satz('Umgebungsfoto', {
   id: TEXT, titel: TEXT, punkt: PUNKT, bezug: objekt(BEZUG), foto: TEXT, original: TEXT, key: TEXT,
-}, ['foto']);
+});
 const LABEL_OFFSET = satz('labelOffset', { x: ZAHL, y: ZAHL });
 const MASSNAHME = satz('Maßnahme', {
   id: TEXT, leitung: TEXT, typ: TEXT, von: ZAHL, bis: ZAHL, farbe: TEXT, kommentar: TEXT, reihenfolge: ZAHL,

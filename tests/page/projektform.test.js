@@ -150,7 +150,7 @@ test('null and wrong-typed records in every section are skipped with their warni
   p.geschosse.push(null, { gebaeude: 'Haus', stockwerke: [] }, { gebaeude: 1, stockwerke: [{ name: 'KG', boden: 'tief', lichteHoehe: 2 }] });
   p.umgebung.gebaeude3d.push(null, { id: 'D2', hauptgebaeude: 'ja', flaechen: [{ art: 'wand', ring: 'rund' }] });
   p.umgebung.hoehenbezug = { m: 1 };
-  p.umgebungsfotos.push(null, { id: 'u2', titel: 'ohne Foto' }, { id: 'u3', foto: 'foto/b.jpg', punkt: [1, 'b', 0], bezug: 'frei' });
+  p.umgebungsfotos.push(null, { id: 'u2', titel: 'nur ein Titel' }, { id: 'u3', foto: 'foto/b.jpg', punkt: [1, 'b', 0], bezug: 'frei' });
   p.massnahmen.push(null, { id: 'm2', leitung: ['L2'] }, { id: 'm3', leitung: 'L2', von: 'anfang', bis: 3, labelOffset: 'links', farbe: 5 });
   p.dokumente.push(null, { id: 'd2', titel: 'ohne Datei' }, { id: 'd3', datei: 'doc/d3.pdf', titel: { t: 1 }, groesse: 'gross' });
   const erwartet = [
@@ -181,7 +181,6 @@ test('null and wrong-typed records in every section are skipped with their warni
     'umgebung · 3D-Gebäude 3 · hauptgebaeude ignoriert – weder true noch false',
     'umgebung · hoehenbezug ignoriert – kein Text',
     'Umgebungsfoto 2 übersprungen – leer (null)',
-    'Umgebungsfoto 3 übersprungen – foto fehlt',
     'Umgebungsfoto 4 · punkt ignoriert – kein Punkt [x, y, z]',
     'Umgebungsfoto 4 · bezug ignoriert – kein Objekt',
     'Maßnahme 2 übersprungen – leer (null)',

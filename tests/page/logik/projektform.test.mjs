@@ -164,12 +164,12 @@ test('records the page cannot use are skipped, wrong fields ignored, each with i
     ['surroundings a list, 3D buildings an object', (p) => { p.umgebung = []; }, ['umgebung ignoriert – kein Objekt'],
       (r) => assert.equal('umgebung' in r, false)],
     ['environment photos', (p) => {
-      p.umgebungsfotos.push({ id: 'u2', titel: 'ohne Foto' }, { id: 'u3', foto: 'u3.jpg', punkt: [1, 2], bezug: 'Schacht', titel: 3 },
-        { id: 'u4', foto: 'u4.jpg', punkt: null, bezug: { art: 'schacht', name: { n: 1 } } });
-    }, ['Umgebungsfoto 2 übersprungen – foto fehlt', 'Umgebungsfoto 3 · punkt ignoriert – kein Punkt [x, y, z]',
+      p.umgebungsfotos.push(null, { id: 'u3', foto: 'u3.jpg', punkt: [1, 2], bezug: 'Schacht', titel: 3 },
+        { id: 'u4', foto: 'u4.jpg', punkt: null, bezug: { art: 'schacht', name: { n: 1 } } }, { id: 'u5', key: 'k5' });
+    }, ['Umgebungsfoto 2 übersprungen – leer (null)', 'Umgebungsfoto 3 · punkt ignoriert – kein Punkt [x, y, z]',
       'Umgebungsfoto 3 · bezug ignoriert – kein Objekt', 'Umgebungsfoto 4 · bezug · name ignoriert – kein Text'],
       (r) => {
-        assert.deepEqual(r.umgebungsfotos.map((u) => u.id), ['u1', 'u3', 'u4']);
+        assert.deepEqual(r.umgebungsfotos.map((u) => u.id), ['u1', 'u3', 'u4', 'u5']);
         assert.deepEqual(r.umgebungsfotos[1], { id: 'u3', foto: 'u3.jpg', titel: '3' });
         assert.deepEqual(r.umgebungsfotos[2], { id: 'u4', foto: 'u4.jpg', bezug: { art: 'schacht' } });
       }],

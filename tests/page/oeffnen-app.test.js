@@ -183,7 +183,7 @@ test('manifest and project errors in app mode are the page\'s own', async () => 
     { schalter: ['--ohne', 'project.json'], text: 'Fehlt in Projektdatei: project.json' },
     { schalter: ['--format', 'zip'], text: 'Keine Rovena-Projektdatei' },
     { schalter: ['--format-version', '1.0-neu'], text: 'Diese Datei hat Formatversion 1.0-neu. Bitte Viewer aktualisieren.' },
-    { dateien: { ...standard, 'project.json': '{"name": ' }, muster: /^(Unexpected|Expected|.*JSON)/ },
+    { dateien: { ...standard, 'project.json': '{"name": ' }, text: 'project.json ist kein gültiges JSON und kann nicht gelesen werden' },
   ];
   for (const f of faelle) {
     const d = await dienstFuer(h.packe(f.dateien || standard, f.schalter || []));
@@ -191,8 +191,7 @@ test('manifest and project errors in app mode are the page\'s own', async () => 
     const zeile = await h.warteAufZeile(page, /\] (Quelle|FEHLER): /, 0);
     const text = zeile.replace(/^\[\d+\.\d\ds\] FEHLER: /, '');
     assert.notEqual(text, zeile, zeile);
-    if (f.text) assert.equal(text, f.text);
-    else assert.match(text, f.muster);
+    assert.equal(text, f.text);
     assert.deepEqual(page.alerts, ['Projektdatei kann nicht geöffnet werden:\n' + text]);
     assert.equal(await page.evaluate(() => window.__rv.state().RV), null);
     await page.context().close();

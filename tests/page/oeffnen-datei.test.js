@@ -161,17 +161,16 @@ test('a refused file is reported and the previous project stays', async () => {
   const faelle = [
     { datei: winzig, text: 'Keine gültige Projektdatei (Inhaltsverzeichnis fehlt – Download unvollständig?)' },
     { schalter: ['--format-version', '2.1-beta'], text: 'Diese Datei hat Formatversion 2.1-beta. Bitte Viewer aktualisieren.' },
-    { dateien: { ...standard, 'project.json': '{"name": "x", "leitungen": [' }, textMuster: /^(Unexpected|Expected|.*JSON)/ },
+    { dateien: { ...standard, 'project.json': '{"name": "x", "leitungen": [' }, text: 'project.json ist kein gültiges JSON und kann nicht gelesen werden' },
   ];
   for (const f of faelle) {
     const datei = f.datei || h.packe(f.dateien || standard, ['--block-groesse', '1048576', ...(f.schalter || [])]);
     page.alerts.length = 0;
     const zeile = await h.oeffneDatei(page, datei);
-    const was = (f.schalter || []).join(' ') || f.text || 'JSON';
+    const was = (f.schalter || []).join(' ') || f.text;
     const text = zeile.replace(/^\[\d+\.\d\ds\] FEHLER: /, '');
     assert.notEqual(text, zeile, was + ': ' + zeile);
-    if (f.text) assert.equal(text, f.text, was);
-    else assert.match(text, f.textMuster, was);
+    assert.equal(text, f.text, was);
     assert.equal(await h.letzteKlasse(page), 'err', was);
     assert.deepEqual(page.alerts, ['Projektdatei kann nicht geöffnet werden:\n' + text], was);
     const noch = await page.evaluate(() => ({ name: window.__rv.state().P.name, datei: window.__rv.state().RV.file.name, pname: $('#pname').textContent }));

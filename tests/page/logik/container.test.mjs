@@ -85,6 +85,12 @@ test('every container and manifest error is refused with its text', async () => 
     { schalter: ['--format-version', '2.1-beta'], text: 'Diese Datei hat Formatversion 2.1-beta. Bitte Viewer aktualisieren.' },
     { schalter: ['--format-version', '1'], text: 'Diese Datei hat Formatversion 1. Bitte Viewer aktualisieren.' },
   ];
+  // manifest.json that is no JSON: its opening brace (the first one before "format") becomes a letter
+  const ohneJson = h.packeStandard();
+  const bytes = fs.readFileSync(ohneJson);
+  bytes[bytes.lastIndexOf('{', bytes.indexOf('"format": "rv3d"'))] = 0x58;
+  fs.writeFileSync(ohneJson, bytes);
+  faelle.push({ datei: ohneJson, text: 'Keine Rovena-Projektdatei' });
   for (const f of faelle) {
     const pfad = f.datei || h.packe(f.dateien || standard, ['--block-groesse', '1048576', ...(f.schalter || [])]);
     const was = (f.schalter || []).join(' ') || f.text;

@@ -1935,8 +1935,10 @@ void main() {
 
   // The tube's vertex array is kept from build to build: a fresh array of this size costs the
   // page far more than filling it (every one of its pages is mapped and cleared anew), and the
-  // mesh is bounded to about 12 MB whatever the line's length.
+  // mesh is bounded to about 12 MB whatever the line's length. For the same reason the GL
+  // buffer keeps its storage while a mesh fits in it; only the first `ecken` are drawn.
   let netzVorrat = null;
+  let rohrBytes = 0;
 
   function baueNetz(l) {
     const t0 = performance.now();
@@ -1948,7 +1950,12 @@ void main() {
     if (!netzVorrat || daten.length > netzVorrat.length) netzVorrat = daten;
     const gl = G.gl;
     gl.bindBuffer(gl.ARRAY_BUFFER, G.rohr);
-    gl.bufferData(gl.ARRAY_BUFFER, daten, gl.STATIC_DRAW);
+    if (daten.byteLength <= rohrBytes) {
+      gl.bufferSubData(gl.ARRAY_BUFFER, 0, daten);
+    } else {
+      gl.bufferData(gl.ARRAY_BUFFER, daten, gl.STATIC_DRAW);
+      rohrBytes = daten.byteLength;
+    }
     I.bahn = b;
     I.dnStart = zahl(l.dn) || 150;
     I.dnWechsel = W.wirksameWechsel(l).filter((w) => w.typ === 'dn');

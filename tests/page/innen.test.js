@@ -342,7 +342,7 @@ test('the pipe: a spot at 3 o\'clock and an arc 3–9 o\'clock from a known came
   try {
     // the camera at station m; the picture's pixels where the wall point at clock angle w, `ab`
     // metres ahead, lands (a straight line along +x: 12 o'clock up, 3 o'clock right), and a digest
-    const bild = (m, punkte) => page.evaluate(async ([x, punkte]) => {
+    const bild = (m, punkte, p = page) => p.evaluate(async ([x, punkte]) => {
       const I = window.__rvInnen;
       I.setzeMeter(x);
       const n = I.zustand().bilder;
@@ -386,6 +386,20 @@ test('the pipe: a spot at 3 o\'clock and an arc 3–9 o\'clock from a known came
     await bild(2.5, []);
     assert.equal((await zustand(page)).bauten, vorher + 1);
     assert.deepEqual(page.fehler, []);
+
+    // the view kept its arrays from a longer line: the shorter one shows exactly its own picture
+    const lang = await offen(0, 900, 700);
+    try {
+      assert.ok((await zustand(lang)).netz.ecken > (await zustand(page)).netz.ecken);
+      await lang.selectOption('#ileitung', '3');
+      const b4 = await bild(1.9, [], lang);
+      assert.equal((await zustand(lang)).netz.ecken, (await zustand(page)).netz.ecken);
+      assert.deepEqual([b4.w, b4.h], [b2.w, b2.h]);
+      assert.equal(b4.digest, b2.digest, 'the shorter line after the longer one');
+      assert.deepEqual(lang.fehler, []);
+    } finally {
+      await lang.close();
+    }
   } finally {
     await page.close();
   }

@@ -8,7 +8,8 @@
 // is not an object or lacks what places it (an observation without station, a video without
 // entry name) is skipped; an optional field of the wrong type is ignored, as if it were
 // missing. A field that is null counts as missing and needs no hint: JSON writers use null
-// for "not there". Keys the page does not read stay as they are.
+// for "not there". Keys the page does not read stay as they are. Only what changes is copied:
+// a sound project comes out as the very object that was parsed.
 //
 // Pure logic without the DOM, so that it can be tested on its own.
 
@@ -22,20 +23,29 @@ function zahl(v) {
   return FALSCH;
 }
 
+// The list of the values' forms; the list itself when every value keeps its form.
+function jedes(v, forme) {
+  let out = v;
+  for (let i = 0; i < v.length; i++) {
+    const f = forme(v[i]);
+    if (f === FALSCH) return FALSCH;
+    if (f !== v[i]) {
+      if (out === v) out = v.slice();
+      out[i] = f;
+    }
+  }
+  return out;
+}
+
 function punkt(v) {
   if (!Array.isArray(v) || v.length < 3) return FALSCH;
-  const p = v.slice(0, 3).map(zahl);
-  return p.includes(FALSCH) ? FALSCH : p;
+  return jedes(v.length === 3 ? v : v.slice(0, 3), zahl);
 }
 
 function punkte(mindestens) {
   return {
     was: 'keine Liste von mindestens ' + mindestens + ' Punkten [x, y, z]',
-    forme(v) {
-      if (!Array.isArray(v) || v.length < mindestens) return FALSCH;
-      const p = v.map(punkt);
-      return p.includes(FALSCH) ? FALSCH : p;
-    },
+    forme: (v) => (Array.isArray(v) && v.length >= mindestens ? jedes(v, punkt) : FALSCH),
   };
 }
 
@@ -56,11 +66,10 @@ const UHR = {
   forme(v) {
     const liste = Array.isArray(v) ? v : [v];
     if (liste.length === 0) return undefined; // no hour: the whole cross-section, as when missing
-    const h = liste.map(zahl);
-    return h.includes(FALSCH) ? FALSCH : h;
+    return jedes(liste, zahl);
   },
 };
-// `wert1` of an observation is a number or a number written as text ("150 mm").
+// `wert1` of an observation is a number or a text that the reader of the value takes apart.
 const ZAHL_ODER_TEXT = {
   was: 'weder Zahl noch Text',
   forme: (v) => (typeof v === 'string' ? v : zahl(v)),
@@ -68,7 +77,7 @@ const ZAHL_ODER_TEXT = {
 
 // A record kind: its name in hints, its fields, and the fields without which it is skipped.
 function satz(name, felder, pflicht = []) {
-  return { name, felder, pflicht };
+  return { name, felder, pflicht, eintraege: Object.entries(felder) };
 }
 
 // A list of records; records the page cannot use are left out.
@@ -77,11 +86,16 @@ function liste(art) {
     was: 'keine Liste',
     forme(v, wo, hinweise) {
       if (!Array.isArray(v)) return FALSCH;
-      const out = [];
-      v.forEach((e, i) => {
-        const r = formeSatz(art, e, teil(wo, art.name + ' ' + (i + 1)), hinweise);
-        if (r) out.push(r);
-      });
+      let out = v;
+      for (let i = 0; i < v.length; i++) {
+        const r = formeSatz(art, v[i], teil(wo, art.name + ' ' + (i + 1)), hinweise);
+        if (r !== null && r === v[i]) {
+          if (out !== v) out.push(r);
+        } else {
+          if (out === v) out = v.slice(0, i);
+          if (r) out.push(r);
+        }
+      }
       return out;
     },
   };
@@ -114,37 +128,31 @@ function formeSatz(art, roh, wo, hinweise) {
     return null;
   }
   // Required fields first, so that a skipped record yields one hint, not one per field.
-  const pflicht = {};
   for (const key of art.pflicht) {
     const v = roh[key];
-    const form = v === null || v === undefined ? FALSCH : art.felder[key].forme(v, wo, hinweise);
-    if (form === FALSCH) {
-      hinweise.push(wo + ' übersprungen – ' + key + (v === null || v === undefined ? ' fehlt' : ': ' + art.felder[key].was));
+    if (v === null || v === undefined) {
+      hinweise.push(wo + ' übersprungen – ' + key + ' fehlt');
       return null;
     }
-    pflicht[key] = form;
-  }
-  // Spread, not assignment: a key "__proto__" stays an ordinary key of the copy.
-  const out = { ...roh };
-  for (const [key, f] of Object.entries(art.felder)) {
-    if (Object.hasOwn(pflicht, key)) {
-      out[key] = pflicht[key];
-      continue;
+    if (art.felder[key].forme(v, wo, []) === FALSCH) {
+      hinweise.push(wo + ' übersprungen – ' + key + ': ' + art.felder[key].was);
+      return null;
     }
+  }
+  let out = roh;
+  // Spread, not assignment: a key "__proto__" stays an ordinary key of the copy.
+  const aendere = () => (out === roh ? (out = { ...roh }) : out);
+  for (const [key, f] of art.eintraege) {
     if (!Object.hasOwn(roh, key)) continue;
     const v = roh[key];
-    if (v === null || v === undefined) {
-      delete out[key];
-      continue;
-    }
-    const form = f.forme(v, wo, hinweise);
+    const form = v === null || v === undefined ? undefined : f.forme(v, wo, hinweise);
     if (form === undefined) {
-      delete out[key];
+      delete aendere()[key];
     } else if (form === FALSCH) {
-      delete out[key];
+      delete aendere()[key];
       hinweise.push(teil(wo, key) + ' ignoriert – ' + f.was);
-    } else {
-      out[key] = form;
+    } else if (form !== v) {
+      aendere()[key] = form;
     }
   }
   return out;
@@ -224,6 +232,7 @@ function leitung(roh, i, hinweise) {
   const laenge = roh.inspektionslaenge === null || roh.inspektionslaenge === undefined ? FALSCH : zahl(roh.inspektionslaenge);
   if (laenge === FALSCH) return { fehler: wer + ': Inspektionslänge fehlt' + NICHT_ANZEIGBAR };
   const l = formeSatz(LEITUNG, roh, wer, hinweise);
+  if (l === roh && id === roh.id && achse === roh.achse && laenge === roh.inspektionslaenge) return { leitung: l };
   return { leitung: { ...l, id, achse, inspektionslaenge: laenge } };
 }
 
@@ -241,13 +250,16 @@ export function formeProjekt(text) {
     return { fehler: 'Projekt enthält keine Leitungen und kann nicht angezeigt werden' };
   }
   const hinweise = [];
-  const leitungen = [];
+  let leitungen = roh.leitungen;
   for (let i = 0; i < roh.leitungen.length; i++) {
     const r = leitung(roh.leitungen[i], i, hinweise);
     if (r.fehler) return { fehler: r.fehler };
-    leitungen.push(r.leitung);
+    if (r.leitung !== roh.leitungen[i]) {
+      if (leitungen === roh.leitungen) leitungen = roh.leitungen.slice();
+      leitungen[i] = r.leitung;
+    }
   }
   const projekt = formeSatz(PROJEKT, roh, '', hinweise);
-  projekt.leitungen = leitungen;
-  return { projekt, hinweise };
+  if (leitungen === roh.leitungen) return { projekt, hinweise };
+  return { projekt: projekt === roh ? { ...roh, leitungen } : Object.assign(projekt, { leitungen }), hinweise };
 }

@@ -157,8 +157,9 @@ test('records the page cannot use are skipped, wrong fields ignored, each with i
     ['3D buildings of the surroundings', (p) => {
       p.umgebung.gebaeude3d.push({ id: 'D2', hauptgebaeude: 'ja', flaechen: [{ art: 'wand', ring: [[0, 0, 0], [1, 0, 0]] }] }, { id: 'D3' });
       p.umgebung.radius = '50 m';
-    }, ['umgebung · 3D-Gebäude 2 · Fläche 1 übersprungen – ring: keine Liste von mindestens 3 Punkten [x, y, z]',
-      'umgebung · 3D-Gebäude 2 · hauptgebaeude ignoriert – weder true noch false', 'umgebung · 3D-Gebäude 3 übersprungen – flaechen fehlt',
+    }, ['umgebung · 3D-Gebäude 2 · hauptgebaeude ignoriert – weder true noch false',
+      'umgebung · 3D-Gebäude 2 · Fläche 1 übersprungen – ring: keine Liste von mindestens 3 Punkten [x, y, z]',
+      'umgebung · 3D-Gebäude 3 übersprungen – flaechen fehlt',
       'umgebung · radius ignoriert – keine Zahl'],
       (r) => { assert.deepEqual(r.umgebung.gebaeude3d.map((g) => g.flaechen.length), [1, 0]); assert.equal('radius' in r.umgebung, false); }],
     ['surroundings a list, 3D buildings an object', (p) => { p.umgebung = []; }, ['umgebung ignoriert – kein Objekt'],

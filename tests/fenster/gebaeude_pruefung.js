@@ -1,5 +1,5 @@
-// Runs inside the real window's page (RV_TEST_SKRIPT), with `LAUF` set by gebaeude_test.py in
-// front of it: notes the building mode the window started with, then moves it on with the
+// Runs inside the real window's page (RV_TEST_SKRIPT), with `BILDER` (whether screenshots are
+// taken) set by gebaeude_test.py in front of it: notes the building mode the window started with, then moves it on with the
 // button through the whole cycle and one step further, showing the demo's neighbourhood in each
 // mode for a screenshot; looks at the photos of the surroundings and opens one from its symbol.
 const warte = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -20,7 +20,7 @@ for (let i = 0; i < 4; i++) {
   await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
   const z = window.__rvGeb3d.zustand();
   e.modi.push({ modus: z.modus, text: knopf().textContent, aktiv: knopf().classList.contains('active') });
-  if (LAUF === 1 && i < 3) {
+  if (BILDER && i < 3) {
     log('Gebäudemodus: ' + z.modus);
     await warte(3000);   // time for the screenshot from outside
   }

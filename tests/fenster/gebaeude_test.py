@@ -29,7 +29,7 @@ class GebaeudeImFenster(unittest.TestCase):
         Ctrl+Q; the script's result."""
         skript = os.path.join(self.ordner, f"pruefung{nummer}.js")
         with open(SKRIPT, encoding="utf-8") as quelle, open(skript, "w", encoding="utf-8") as ziel:
-            ziel.write(f"const LAUF = {nummer};\n" + quelle.read())
+            ziel.write(f"const BILDER = {'true' if bilder else 'false'};\n" + quelle.read())
         ergebnis = os.path.join(self.ordner, f"ergebnis{nummer}.json")
         zustand = os.path.join(self.ordner, f"zustand{nummer}.json")
         umgebung = {k: v for k, v in os.environ.items() if k not in ("RV_TEST_SPEICHERN_ORDNER", "XDG_DATA_HOME")}

@@ -1,6 +1,7 @@
 // Benchmark of the rehabilitation measures in the plan on a large generated site: 500 lines
 // with 2,000 measures. Prints the time the hulls add to a scene build, and the measure label
-// layer per frame with all labels of the view "Alle Leitungen", each against its goal,
+// layer per frame with all labels of the view "Alle Leitungen", and one frame of the interior
+// view's rehabilitation preview while a 40 m long liner is inverted, each against its goal,
 // measured in headless Chromium on the page served by rovena-dienst.
 //
 //   node bench/massn/massn-bench.js [BUILD_DIR]      (default: build/)
@@ -60,6 +61,53 @@ async function miss(page, cdp, n, code) {
   const wand = await page.evaluate(code, n);
   const c1 = await cpuSekunden(cdp);
   return { wand, cpu: (c1 - c0) * 1000 / n };
+}
+
+// A 44 m line with a bend: a short liner already done, then a 40 m long liner playing.
+function vorschauProjekt() {
+  const massnahmen = [
+    { id: 'k', leitung: 'S40', typ: 'Kurzliner', von: 2, bis: 2.6, farbe: '#e85a60', reihenfolge: 1 },
+    { id: 's', leitung: 'S40', typ: 'Streckenliner', von: 2, bis: 42, farbe: '#4c8dff', reihenfolge: 2 },
+  ];
+  const leitungen = [{
+    id: 'S40', achse: [[0, 0, -2], [25, 0, -2.2], [25, 19, -2.4]], inspektionslaenge: 44, dn: 200, material: 'Beton',
+    feststellungen: [{ station: 20, code: 'BCA', text: 'Anschluss', wert1: '150', uhr: [3] }],
+  }];
+  return { name: 'Benchmark Vorschau', leitungen, massnahmen };
+}
+
+// Script time of the interior view's frames while the long liner plays, and how often the
+// sitting liners were built meanwhile.
+async function vorschauFrames(browser) {
+  const dienst = await h.starteDienst(h.packe(vorschauProjekt(), 'vorschau-bench'));
+  try {
+    const page = await h.seiteMitProjekt(browser, dienst.adresse, { width: 1400, height: 900 });
+    await page.evaluate(() => {
+      window.__takte = [];
+      const raf = window.requestAnimationFrame.bind(window);
+      window.requestAnimationFrame = (f) => raf((t) => {
+        const t0 = performance.now();
+        f(t);
+        if (f.name === 'takt') window.__takte.push(performance.now() - t0);
+      });
+    });
+    await page.click('#innenBtn');
+    await page.waitForFunction(() => window.__rvInnen.zustand().bilder > 0);
+    await page.selectOption('#swahl', 's');
+    await page.click('#seine');
+    // the first frames build the sitting liners; from then on only the moving parts change
+    await page.waitForFunction(() => window.__rvInnen.san().fortschritt[1].p > 0.05);
+    const vorher = await page.evaluate(() => { window.__takte.length = 0; return window.__rvInnen.san(); });
+    await page.waitForFunction(() => window.__rvInnen.san().fortschritt[1].p > 0.5, null, { timeout: 120000 });
+    const r = await page.evaluate(() => ({ takte: window.__takte.slice(), s: window.__rvInnen.san() }));
+    const takte = r.takte.sort((a, b) => a - b);
+    return {
+      median: takte[Math.floor(takte.length / 2)], p95: takte[Math.floor(takte.length * 0.95)], n: takte.length,
+      bauten: r.s.sitzBauten - vorher.sitzBauten, bewegt: r.s.bewegteEcken, sitzend: r.s.sitzendeEcken,
+    };
+  } finally {
+    dienst.stop();
+  }
 }
 
 (async () => {
@@ -126,6 +174,10 @@ async function miss(page, cdp, n, code) {
     zeile('buildMesh mit Hochladen', hochladen, 0, '');
     zeile('Maßnahmen-Beschriftungen', labels, 6, `, ${zahl.alle} Beschriftungen, ${zahl.sichtbar} sichtbar (Kamera dreht sich)`);
     zeile('  1. Frame, alle neu', erstes, 0, ' (alle Beschriftungen neu angelegt und gemessen)');
+    const v = await vorschauFrames(browser);
+    console.log(`${'Vorschau-Frame, 40-m-Liner'.padEnd(30)} Skriptzeit Median ${v.median.toFixed(2).padStart(6)} ms, 95 % ${v.p95.toFixed(2)} ms, ` +
+      `${v.n} Frames, ${v.bewegt} bewegte und ${v.sitzend} sitzende Eckpunkte · Ziel 3 ms · Verhältnis (Median) ${(v.median / 3).toFixed(2)}`);
+    console.log(`  Sitzende Liner neu gebaut, während nur die bewegten Teile sich ändern: ${v.bauten} (Ziel 0)`);
   } finally {
     await browser.close();
     dienst.stop();

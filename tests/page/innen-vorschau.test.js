@@ -165,7 +165,6 @@ test('"▶ Diese" on the third measure: the first two done, the robot mills thro
       await frame(page);
       s = await san(page);
       texte.push([s.fortschritt[2].p, s.text.replace(/^.*?: /, '')]);
-      await page.screenshot({ path: path.join(BILDER, 'abzweig-' + s.fortschritt[2].p + '.png') });
     }
     assert.deepEqual(texte, [
       [0.3, 'Fräskopf wird ausgerichtet (3 Uhr)'],
@@ -269,7 +268,7 @@ test('a short liner stepped from 0.1: paused at 0.35, the sleeve sits from 0.55 
   }
 });
 
-test('every kind played, with screenshots at a few progress values; the caption at 800 px', async () => {
+test('every kind played through its steps, a screenshot of each at work; the caption at 800 px', async () => {
   const page = await offen(0, 800, 900);
   try {
     await page.selectOption('#stempo', '2.5');
@@ -282,7 +281,9 @@ test('every kind played, with screenshots at a few progress values; the caption 
       if (s.modus !== 'spielt') break;
       const t = s.fortschritt.find((x, j) => ['s', 'k', 'a', 'o', 'b'][j] === s.aktiv).p;
       gesehen.push(s.aktiv + ' ' + t);
-      await page.screenshot({ path: path.join(BILDER, `alle-${s.aktiv}-${t}.png`) });
+      if (s.aktiv === 's' ? t > 0 && t < 0.85 : t === { k: 0.35, a: 0.4, o: 0, b: 0.55 }[s.aktiv]) {
+        await page.screenshot({ path: path.join(BILDER, `${s.aktiv}-${t}.png`) });
+      }
       if (s.aktiv === 's' && t === 0) {
         // into the long liner: let it play for a moment
         await page.click('#spause');

@@ -222,11 +222,16 @@
     const von = zahl(m.von);
     const bis = zahl(m.bis);
     const lc = linerFarbe(c);
+    // one colour record per liner, overwritten per quad: the tube copies it at once
+    const f3 = [0, 0, 0];
     return (s, w) => {
       if (Math.abs(s - von) <= 0.03 || Math.abs(s - bis) <= 0.03) return c;
       let f = 0.8 + 0.2 * Math.cos(w);
       if (((s % 0.1) + 0.1) % 0.1 < 0.012) f *= 0.9;
-      return [lc[0] * f, lc[1] * f, lc[2] * f];
+      f3[0] = lc[0] * f;
+      f3[1] = lc[1] * f;
+      f3[2] = lc[2] * f;
+      return f3;
     };
   }
 
@@ -289,8 +294,58 @@
     return [a[0] / n, a[1] / n, a[2] / n];
   }
 
+  // Vertex data that grows as parts are added: `d` holds `n` floats, nine per vertex.
+  function ausgabe(platz) {
+    return { d: new Float32Array(platz || 9 * 4096), n: 0 };
+  }
+
+  function daten(aus) {
+    return aus.d.subarray(0, aus.n);
+  }
+
   function punkt(aus, p, n, c) {
-    aus.push(p[0], p[1], p[2], n[0], n[1], n[2], c[0], c[1], c[2]);
+    if (aus.n + 9 > aus.d.length) {
+      const d = new Float32Array(2 * aus.d.length);
+      d.set(aus.d);
+      aus.d = d;
+    }
+    const d = aus.d;
+    const o = aus.n;
+    d[o] = p[0]; d[o + 1] = p[1]; d[o + 2] = p[2];
+    d[o + 3] = n[0]; d[o + 4] = n[1]; d[o + 5] = n[2];
+    d[o + 6] = c[0]; d[o + 7] = c[1]; d[o + 8] = c[2];
+    aus.n = o + 9;
+  }
+
+  // cos and sin of the ring angles 2π j / N, per segment count
+  const KREISE = new Map();
+  function kreis(N) {
+    let c = KREISE.get(N);
+    if (!c) {
+      c = { cs: new Float64Array(N + 1), sn: new Float64Array(N + 1) };
+      for (let j = 0; j <= N; j++) {
+        c.cs[j] = Math.cos((2 * Math.PI * j) / N);
+        c.sn[j] = Math.sin((2 * Math.PI * j) / N);
+      }
+      KREISE.set(N, c);
+    }
+    return c;
+  }
+
+  // Point j of a ring (six floats each: position, normal) as one vertex in colour c.
+  function ringPunkt(aus, R, j, c) {
+    if (aus.n + 9 > aus.d.length) {
+      const d = new Float32Array(2 * aus.d.length);
+      d.set(aus.d);
+      aus.d = d;
+    }
+    const d = aus.d;
+    const o = aus.n;
+    const i = 6 * j;
+    d[o] = R[i]; d[o + 1] = R[i + 1]; d[o + 2] = R[i + 2];
+    d[o + 3] = R[i + 3]; d[o + 4] = R[i + 4]; d[o + 5] = R[i + 5];
+    d[o + 6] = c[0]; d[o + 7] = c[1]; d[o + 8] = c[2];
+    aus.n = o + 9;
   }
 
   // A tube following the path from `von` to `bis`; `radFn(s)` its radius, `col` a colour or a
@@ -304,26 +359,33 @@
     const loecher = o.loecher || [];
     const a = Math.max(0, von);
     const e = Math.min(k.L, bis);
-    if (e - a < 0.004) return;
+    if (!(e - a >= 0.004)) return;
     const st = [a];
     for (let j = Math.ceil(a / ds); j * ds < e - 0.001; j++) if (j * ds > a + 0.001) st.push(j * ds);
     st.push(e);
     const ton = typeof col === 'function' ? col : null;
+    const { cs, sn } = kreis(N);
+    let A = new Float64Array(6 * (N + 1));
+    let B = new Float64Array(6 * (N + 1));
     let oben = null;
-    let vorher = null;
-    for (const s of st) {
+    for (let i = 0; i < st.length; i++) {
+      const s = st[i];
       const ax = k.fr(s, oben);
       oben = ax.oben;
-      const c = v3(k.pt(s), ax.oben, -tief);
+      const p = k.pt(s);
       const r = radFn(s);
-      const ring = [];
+      const ob = ax.oben;
+      const re = ax.rechts;
       for (let j = 0; j <= N; j++) {
-        const w = (2 * Math.PI * j) / N;
-        const d = v3(v3([0, 0, 0], ax.oben, Math.cos(w)), ax.rechts, Math.sin(w));
-        ring.push([v3(c, d, r), d]);
+        const q = 6 * j;
+        for (let x = 0; x < 3; x++) {
+          const d = ob[x] * cs[j] + re[x] * sn[j];
+          B[q + x] = p[x] - ob[x] * tief + d * r;
+          B[q + 3 + x] = d;
+        }
       }
-      if (vorher) {
-        const sm = (vorher.s + s) / 2;
+      if (i > 0) {
+        const sm = (st[i - 1] + s) / 2;
         const rm = radFn(sm);
         for (let j = 0; j < N; j++) {
           const w = (2 * Math.PI * (j + 0.5)) / N;
@@ -333,12 +395,13 @@
           }
           if (offen) continue;
           const f = ton ? ton(sm, w) : col;
-          const A = vorher.ring;
-          punkt(aus, A[j][0], A[j][1], f); punkt(aus, ring[j][0], ring[j][1], f); punkt(aus, ring[j + 1][0], ring[j + 1][1], f);
-          punkt(aus, A[j][0], A[j][1], f); punkt(aus, ring[j + 1][0], ring[j + 1][1], f); punkt(aus, A[j + 1][0], A[j + 1][1], f);
+          ringPunkt(aus, A, j, f); ringPunkt(aus, B, j, f); ringPunkt(aus, B, j + 1, f);
+          ringPunkt(aus, A, j, f); ringPunkt(aus, B, j + 1, f); ringPunkt(aus, A, j + 1, f);
         }
       }
-      vorher = { s, ring };
+      const t = A;
+      A = B;
+      B = t;
     }
   }
 
@@ -368,7 +431,7 @@
   // The sitting liners: each sitting measure's range, the milling window cut out, the finished
   // openings left out.
   function fertigDaten(k, aktiv) {
-    const aus = [];
+    const aus = ausgabe();
     const fenster = fraesFenster(k, aktiv);
     const loecher = loecherFertig(k);
     for (const m of k.liste) {
@@ -386,7 +449,7 @@
         if (e > a) rohrStueck(k, aus, a, e, (s) => linerRadius(k, m, s), ton, { loecher });
       }
     }
-    return aus;
+    return daten(aus);
   }
 
   const DUNKEL = [0.17, 0.18, 0.2];
@@ -998,6 +1061,7 @@
   const SAN_REIN = {
     sanArt, sanDauer, sanStufeEnde, sitzt, linerFarbe, linerTon, radiusBei, abzweigLage, loecherFertig,
     fraesFenster, fertigKennung, fertigDaten, rohrStueck, stab, sanBild, sanBeginne, sanNaechste, sanVoran, sanSpringe,
+    ausgabe, daten,
   };
   if (typeof document === 'undefined') {
     if (typeof module === 'object' && module && module.exports) module.exports = { ...REIN, ...SAN_REIN };
@@ -1034,6 +1098,9 @@
   // what the last frame drew of the preview: vertices of the sitting liners and moving parts
   const SAN_BILD = { sitzend: 0, bewegt: 0 };
   let sanK = null;
+  // the moving parts' vertex data, kept from frame to frame: a fresh array per frame costs the
+  // page more in garbage collection than filling it
+  let sanAus = null;
 
   // The line's measures in execution order; none without the measures module.
   function sanListe(l) {
@@ -1143,9 +1210,10 @@
       return false;
     }
     if (!r || !r.m) return !!r;
-    const aus = [];
-    const bild = sanBild(sanKontext(l), r.m, r.t, aus);
-    I.dynAus = new Float32Array(aus);
+    if (!sanAus) sanAus = ausgabe();
+    sanAus.n = 0;
+    const bild = sanBild(sanKontext(l), r.m, r.t, sanAus);
+    I.dynAus = daten(sanAus);
     SAN.text = 'Maßnahme ' + (liste.indexOf(r.m) + 1) + ' von ' + liste.length + ' · ' + (r.m.typ ?? '') + ' ' +
       sanBereich(r.m, l) + ': ' + bild.text;
     el('isantext').textContent = SAN.text;
@@ -1178,11 +1246,11 @@
 
   function baueFertig(l, kennung) {
     const k = sanKontext(l);
-    const daten = new Float32Array(fertigDaten(k, sanAktiv(k.liste)));
+    const d = fertigDaten(k, sanAktiv(k.liste));
     const gl = G.gl;
     gl.bindBuffer(gl.ARRAY_BUFFER, G.sitz);
-    gl.bufferData(gl.ARRAY_BUFFER, daten, gl.STATIC_DRAW);
-    Object.assign(SITZ, { leitung: l, projekt: W.P, kennung, ecken: daten.length / 9 });
+    gl.bufferData(gl.ARRAY_BUFFER, d, gl.STATIC_DRAW);
+    Object.assign(SITZ, { leitung: l, projekt: W.P, kennung, ecken: d.length / 9 });
     SITZ.bauten++;
   }
 

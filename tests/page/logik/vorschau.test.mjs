@@ -140,9 +140,9 @@ test('a short liner: the sleeve moves with the packer until 0.55, then sits in t
   const k = kontext(liste);
   const ecken = (t) => {
     k.p = new Map([['k', t]]);
-    const aus = [];
+    const aus = I.ausgabe();
     const bild = I.sanBild(k, m, t, aus);
-    return { bewegt: aus.length / 9, sitzend: I.fertigDaten(k, m).length / 9, bild, aus };
+    return { bewegt: aus.n / 9, sitzend: I.fertigDaten(k, m).length / 9, bild, aus };
   };
   const vor = ecken(0.549);
   const nach = ecken(0.55);
@@ -165,29 +165,29 @@ test('a short liner: the sleeve moves with the packer until 0.55, then sits in t
   assert.ok(Math.abs(ecken(0).bild.cam - (5 - 0.08 - 0.3 - 0.8)) < 1e-9);
   assert.ok(Math.abs(ecken(0.5).bild.cam - (5 - 0.08 - 0.3)) < 1e-9);
   assert.equal(ecken(0.9).bild.text, 'Packer fährt zurück – der Kurzliner sitzt');
-  assert.equal(I.sanBild(k, { ...m, typ: 'Hutprofil', vorschau: 'bogen' }, 0.6, []).text,
+  assert.equal(I.sanBild(k, { ...m, typ: 'Hutprofil', vorschau: 'bogen' }, 0.6, I.ausgabe()).text,
     'Aushärten – der Hutprofil verklebt mit der Rohrwand, die Schäden darunter sind überdeckt');
 });
 
 test('a long liner: the camera keeps 5 cm from the start and stays inside the line; the text counts metres', () => {
   const m = { id: 's', typ: 'Streckenliner', von: 0, bis: 10, farbe: '#4c8dff' };
   const k = kontext([m], { L: 10 });
-  for (const t of [0, 0.01, 0.02]) assert.equal(I.sanBild(k, m, t, []).cam, 0.05, `at ${t}`);
-  const mitte = I.sanBild(k, m, 0.425, []);
+  for (const t of [0, 0.01, 0.02]) assert.equal(I.sanBild(k, m, t, I.ausgabe()).cam, 0.05, `at ${t}`);
+  const mitte = I.sanBild(k, m, 0.425, I.ausgabe());
   assert.ok(Math.abs(mitte.cam - (5 - 0.33)) < 1e-9);
   assert.equal(mitte.text, 'Schlauchliner wird eingestülpt – 5,00 m von 10,00 m');
-  const aus = [];
+  const aus = I.ausgabe();
   const ende = I.sanBild(k, m, 0.85, aus);
-  assert.deepEqual([aus.length, ende.text], [0, 'Der Liner härtet aus – neue, glatte Rohrwand. Anschlüsse sind zunächst überdeckt.']);
+  assert.deepEqual([aus.n, ende.text], [0, 'Der Liner härtet aus – neue, glatte Rohrwand. Anschlüsse sind zunächst überdeckt.']);
   assert.ok(ende.cam <= 9.95);
-  assert.equal(I.sanBild(k, { ...m, typ: 'Schlauchliner Nadelfilz', vorschau: 'strecke' }, 0.085, []).text,
+  assert.equal(I.sanBild(k, { ...m, typ: 'Schlauchliner Nadelfilz', vorschau: 'strecke' }, 0.085, I.ausgabe()).text,
     'Schlauchliner Nadelfilz wird eingebracht – 1,00 m von 10,00 m');
   // the inverted part reaches back at most 0.7 m behind the camera
-  const teile = [];
+  const teile = I.ausgabe();
   I.sanBild(k, m, 0.6, teile);
   let min = Infinity;
-  for (let i = 0; i < teile.length; i += 9) min = Math.min(min, teile[i]);
-  const cam = I.sanBild(k, m, 0.6, []).cam;
+  for (let i = 0; i < teile.n; i += 9) min = Math.min(min, teile.d[i]);
+  const cam = I.sanBild(k, m, 0.6, I.ausgabe()).cam;
   assert.ok(min >= cam - 0.7 - 0.11 && min < cam, `${min} vs camera ${cam}`);
 });
 
@@ -198,13 +198,13 @@ test('the milling robot: the known or assumed place, the window cut from the sit
   const loch = { st: 4.0, a0: Math.PI / 2, rr: 0.05 };
   const k = kontext([liner, fraese, weit], { L: 10, loecher: [loch] });
   k.p = new Map([['s', 1]]);
-  const texte = (m) => [0.1, 0.35, 0.6, 0.9].map((t) => I.sanBild(k, m, t, []).text);
+  const texte = (m) => [0.1, 0.35, 0.6, 0.9].map((t) => I.sanBild(k, m, t, I.ausgabe()).text);
   assert.deepEqual(texte(fraese), [
     'Fräsroboter fährt zum Anschluss', 'Fräskopf wird ausgerichtet (3 Uhr)',
     'Der Liner wird am Anschluss aufgefräst', 'Der Anschluss ist wieder offen – der Roboter fährt zurück',
   ]);
   assert.equal(texte(weit)[1], 'Fräskopf wird ausgerichtet (12 Uhr, Lage angenommen)');
-  assert.equal(I.sanBild(kontext([fraese], { loecher: [loch] }), fraese, 0.6, []).text,
+  assert.equal(I.sanBild(kontext([fraese], { loecher: [loch] }), fraese, 0.6, I.ausgabe()).text,
     'Der Anschluss wird nachgefräst (an dieser Stelle liegt kein Liner)');
   assert.deepEqual(I.abzweigLage(k, 4.1), { st: 4.0, a: Math.PI / 2, rr: 0.05, bekannt: true });
   assert.deepEqual(I.abzweigLage(k, 4.36), { st: 4.36, a: 0, rr: 0.05, bekannt: false });
@@ -214,9 +214,9 @@ test('the milling robot: the known or assumed place, the window cut from the sit
   assert.ok(ohneFenster < ganz);
   assert.deepEqual(I.fraesFenster(k, fraese), [4.1 - 0.4, 4.1 + 0.4]);
   const spaeter = (t) => {
-    const aus = [];
+    const aus = I.ausgabe();
     I.sanBild(k, fraese, t, aus);
-    return aus.length / 9;
+    return aus.n / 9;
   };
   // the growing opening leaves quads out of the window's liner piece
   assert.ok(spaeter(0.84) < spaeter(0.41));
@@ -231,11 +231,11 @@ test('the milling robot: the known or assumed place, the window cut from the sit
 
 test('no animation: a note and the camera before the measure', () => {
   const m = { id: 'o', typ: 'Dichtheitsprüfung', vorschau: 'pruefung', von: 2, bis: 9 };
-  const aus = [];
+  const aus = I.ausgabe();
   const b = I.sanBild(kontext([m], { dn: 150 }), m, 0.5, aus);
   assert.deepEqual(b, { cam: 2 - 0.225 - 0.1, text: 'Dichtheitsprüfung: Für dieses Verfahren gibt es noch keine Animation.' });
-  assert.equal(aus.length, 0);
-  assert.equal(I.sanBild(kontext([m]), { ...m, von: 0 }, 0, []).cam, 0.05);
+  assert.equal(aus.n, 0);
+  assert.equal(I.sanBild(kontext([m]), { ...m, von: 0 }, 0, I.ausgabe()).cam, 0.05);
 });
 
 test('radii: diameter changes from their station on, later liners inside earlier ones', () => {
@@ -244,12 +244,12 @@ test('radii: diameter changes from their station on, later liners inside earlier
   const k = kontext([a, b], { dn: 150, wechsel: [{ typ: 'dn', station: 5, wert: '200' }, { typ: 'dn', station: '7', wert: 'x' }] });
   const faelle = [[4.9999, 0.075], [4.99999995, 0.1], [5, 0.1], [8, 0.1]];
   for (const [s, r] of faelle) assert.equal(I.radiusBei(k, s), r, `at ${s}`);
-  const tube = [];
+  const tube = I.ausgabe();
   I.rohrStueck(k, tube, 1, 1.003, () => 0.05, [1, 1, 1]);
-  assert.equal(tube.length, 0, 'a piece under 4 mm is left out');
+  assert.equal(tube.n, 0, 'a piece under 4 mm is left out');
   I.rohrStueck(k, tube, -1, 0.1, () => 0.05, [1, 1, 1], { N: 6, ds: 0.04 });
-  assert.equal(tube.length, 3 * 6 * 6 * 9, 'stations 0, 0.04, 0.08, 0.1 inside the line');
-  const rod = [];
+  assert.equal(tube.n, 3 * 6 * 6 * 9, 'stations 0, 0.04, 0.08, 0.1 inside the line');
+  const rod = I.ausgabe();
   I.stab(rod, [0, 0, 0], [0, 0, 1], 0.01, [1, 0, 0], 5);
-  assert.equal(rod.length, 5 * 4 * 3 * 9);
+  assert.equal(rod.n, 5 * 4 * 3 * 9);
 });

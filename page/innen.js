@@ -270,10 +270,13 @@
     return out;
   }
 
+  // The stretch round the connection the robot works at, which the moving parts draw while the
+  // opening grows. Centred on the connection rather than the measure's station, which may lie
+  // up to 0.35 m beside it: else the edge of a wide opening would stay covered until the end.
   function fraesFenster(k, aktiv) {
     if (!aktiv || sanArt(aktiv) !== 'abzweig') return null;
-    const von = zahl(aktiv.von);
-    return [von - 0.4, von + 0.4];
+    const st = abzweigLage(k, zahl(aktiv.von)).st;
+    return [st - 0.4, st + 0.4];
   }
 
   function fertigKennung(k, aktiv) {

@@ -11,7 +11,8 @@ const path = require('node:path');
 const h = require('./panel-hilfe');
 
 // Runs in the page as the body of an async function once the page has loaded. RV_TEST_HALT
-// (milliseconds) keeps each state on screen for screenshots taken from outside.
+// (milliseconds) keeps each state on screen for screenshots taken from outside. A frame
+// advances the preview by at most 0.1 s, so on a busy machine it plays slower: long waits.
 const SKRIPT = (halt) => `
 const warte = (f, ms) => new Promise((ok, nein) => {
   const t0 = Date.now();
@@ -49,17 +50,17 @@ for (let i = 0; i < 2; i++) {
 }
 // milling: let it run a moment
 e('spause').click();
-await warte(() => I.san().fortschritt[5].p > 0.6, 20000);
+await warte(() => I.san().fortschritt[5].p > 0.6, 90000);
 e('spause').click();
 await bild();
 e('spause').click();
-await warte(() => I.san().modus === 'nachher', 20000);
+await warte(() => I.san().modus === 'nachher', 90000);
 await bild();
 r.caption = e('isan').innerText;
 return r;
 `;
 
-test('the demo in the real window: the milling robot reopens the connection of GL 01', { timeout: 150000 }, async () => {
+test('the demo in the real window: the milling robot reopens the connection of GL 01', { timeout: 280000 }, async () => {
   const ordner = h.neuerOrdner('vorschau-fenster');
   const skript = path.join(ordner, 'skript.js');
   const ergebnis = path.join(ordner, 'ergebnis.json');
@@ -72,7 +73,7 @@ test('the demo in the real window: the milling robot reopens the connection of G
   try {
     const t0 = Date.now();
     while (!fs.existsSync(ergebnis) || fs.statSync(ergebnis).size === 0) {
-      assert.ok(Date.now() - t0 < 140000, 'kein Ergebnis aus dem Fenster');
+      assert.ok(Date.now() - t0 < 270000, 'kein Ergebnis aus dem Fenster');
       await new Promise((ok) => setTimeout(ok, 250));
     }
     const r = JSON.parse(fs.readFileSync(ergebnis, 'utf8'));

@@ -212,7 +212,8 @@ test('the milling robot: the known or assumed place, the window cut from the sit
   const ganz = I.fertigDaten(k, null).length;
   const ohneFenster = I.fertigDaten(k, fraese).length;
   assert.ok(ohneFenster < ganz);
-  assert.deepEqual(I.fraesFenster(k, fraese), [4.1 - 0.4, 4.1 + 0.4]);
+  // the window lies round the connection at 4.0 m, not round the measure's 4.1 m
+  assert.deepEqual(I.fraesFenster(k, fraese), [4.0 - 0.4, 4.0 + 0.4]);
   const spaeter = (t) => {
     const aus = I.ausgabe();
     I.sanBild(k, fraese, t, aus);

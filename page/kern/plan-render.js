@@ -1,13 +1,15 @@
 // The plan's renderer: one WebGL 1 program with a fixed light, one vertex buffer holding the
 // whole plan, and frames only on request, at most one per display refresh. A second, small
 // buffer holds lines built again after the scene (a selection change): their ranges in the
-// big buffer are skipped and the small buffer is drawn instead.
+// big buffer are skipped and the small buffer is drawn instead. Of both buffers a frame
+// draws only the pieces that lie in the camera's view (plan-sicht.js).
 
 import { log } from './protokoll.js';
 import { add, mul, sub } from './plan-mathe.js';
 import { P } from './zustand.js';
 import { cam, canvas, M, neueMatrix, setzeCanvas } from './kamera.js';
 import { labelSchicht } from './plan-labels.js';
+import { sichtbareBereiche, stueckeBilden } from './plan-sicht.js';
 import { rufe } from './vertrag.js';
 
 const PLAN_VS = `
@@ -46,6 +48,12 @@ let netzEcken = 0;
 let linienBereiche = [];
 let luecken = [];
 let ersatzEcken = 0;
+let netzStuecke = [];
+let ersatzStuecke = [];
+// Vertices the last frame drew of both buffers, the pieces out of view left out; tests and
+// benchmarks may turn the leaving out off (sicht.an) to compare.
+export let gezeichnet = 0;
+export const sicht = { an: true };
 export let frames = 0;
 let framePending = false;
 
@@ -113,8 +121,10 @@ export function ladeNetz(daten, bereiche = []) {
   linienBereiche = bereiche;
   luecken = [];
   ersatzEcken = 0;
+  ersatzStuecke = [];
   vertCount = netzEcken;
   if (gl) {
+    netzStuecke = stueckeBilden(daten, bereiche.flat());
     gl.bindBuffer(gl.ARRAY_BUFFER, buf);
     gl.bufferData(gl.ARRAY_BUFFER, daten, gl.STATIC_DRAW);
   }
@@ -127,6 +137,7 @@ export function ersetzeLinien(indizes, daten) {
   ersatzEcken = daten.length / 9;
   vertCount = netzEcken - luecken.reduce((s, [a, e]) => s + e - a, 0) + ersatzEcken;
   if (gl) {
+    ersatzStuecke = stueckeBilden(daten);
     gl.bindBuffer(gl.ARRAY_BUFFER, ersatzBuf);
     gl.bufferData(gl.ARRAY_BUFFER, daten, gl.DYNAMIC_DRAW);
   }
@@ -139,18 +150,20 @@ function zeigeAttribute(b) {
   gl.vertexAttribPointer(loc.c, 3, gl.FLOAT, false, 36, 24);
 }
 
+function zeichneBereiche(b, bereiche) {
+  if (!bereiche.length) return;
+  zeigeAttribute(b);
+  for (const [a, e] of bereiche) {
+    gl.drawArrays(gl.TRIANGLES, a, e - a);
+    gezeichnet += e - a;
+  }
+}
+
 function zeichneNetz() {
-  zeigeAttribute(buf);
-  let a = 0;
-  for (const [start, ende] of luecken) {
-    if (start > a) gl.drawArrays(gl.TRIANGLES, a, start - a);
-    a = Math.max(a, ende);
-  }
-  if (netzEcken > a) gl.drawArrays(gl.TRIANGLES, a, netzEcken - a);
-  if (ersatzEcken) {
-    zeigeAttribute(ersatzBuf);
-    gl.drawArrays(gl.TRIANGLES, 0, ersatzEcken);
-  }
+  gezeichnet = 0;
+  const m = sicht.an ? M : null;
+  zeichneBereiche(buf, sichtbareBereiche(netzStuecke, m, luecken));
+  if (ersatzEcken) zeichneBereiche(ersatzBuf, sichtbareBereiche(ersatzStuecke, m));
 }
 
 export function redraw() {

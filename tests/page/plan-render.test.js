@@ -344,3 +344,53 @@ for (const [fall, vorbereiten, meldung] of OHNE_WEBGL) {
     await ctx.close();
   });
 }
+
+// A frame leaves out the parts of the scene outside the view: with the camera close to a site
+// of many lines and one line of many observations, it draws fewer vertices and the same
+// pixels as a frame that draws everything, also after a selection change.
+test('parts out of view are left out of the frame, the pixels stay the same', async () => {
+  const lang = h.gerade('Lang', 100, { achse: [[0, 0, 0], [50, 0, 0], [80, 30, 0]], inspektionslaenge: 92.43,
+    feststellungen: Array.from({ length: 3000 }, (_, j) => ({ station: j * 0.03, code: ['BAB', 'BAJ', 'BCA'][j % 3], uhr: [j % 12], klasse: j % 2 ? 'A' : undefined })) });
+  const gitter = Array.from({ length: 36 }, (_, i) => h.gerade('G' + i, 8, { x0: (i % 6) * 12, y: 10 + Math.floor(i / 6) * 12, material: i % 2 ? 'PVC' : 'STZ' }));
+  const d = await h.starteDienst(h.packe({ name: 'Sicht', leitungen: [lang, ...gitter] }, 'sicht'));
+  const page = await h.seiteMitProjekt(browser, d.adresse, { width: 900, height: 600 });
+  try {
+    await page.evaluate(() => { document.querySelector('[data-modus="schaden"]').click(); });
+    const faelle = [
+      // [camera, the share of the vertices drawn at most]
+      ['the whole site', () => window.__rv.kern.render.ansicht('start'), 1],
+      ['close to the long line\'s start', () => { cam.target = [3, 0, 0]; cam.dist = 4; cam.yaw = -0.6; cam.pitch = 0.5; }, 0.5],
+      ['along the long line, low', () => { cam.target = [40, 0, 0]; cam.dist = 6; cam.yaw = Math.PI; cam.pitch = 0.05; }, 0.9],
+      ['from above, zoomed into the grid', () => { cam.target = [28, 46, 0]; cam.dist = 8; cam.yaw = -Math.PI / 2; cam.pitch = 1.55; }, 0.5],
+      ['after selecting a grid line, close to it', () => { selectLine(8); cam.target = [24, 22, 0]; cam.dist = 5; cam.yaw = 0.3; cam.pitch = 0.6; }, 0.5],
+      ['the long line selected again, close to its bend', () => { selectLine(0); cam.target = [50, 0, 0]; cam.dist = 3; cam.yaw = 2; cam.pitch = 0.3; }, 0.5],
+    ];
+    for (const [fall, kamera, anteil] of faelle) {
+      const r = await page.evaluate((quelle) => {
+        (0, eval)(quelle)();
+        const render = window.__rv.kern.render;
+        const c = window.__rv.kern.kamera.canvas;
+        const bild = () => {
+          render.draw();
+          const px = new Uint8Array(c.width * c.height * 4);
+          render.gl.readPixels(0, 0, c.width, c.height, WebGLRenderingContext.RGBA, WebGLRenderingContext.UNSIGNED_BYTE, px);
+          let summe = 0;
+          for (let i = 0; i < px.length; i++) summe = (summe * 31 + px[i]) >>> 0;
+          return { summe, gezeichnet: render.gezeichnet, gesetzt: px.some((x) => x) };
+        };
+        const mit = bild();
+        render.sicht.an = false;
+        const ohne = bild();
+        render.sicht.an = true;
+        return { mit, ohne, ecken: render.vertCount };
+      }, '(' + kamera + ')');
+      assert.ok(r.ohne.gesetzt, fall + ': something is drawn');
+      assert.equal(r.mit.summe, r.ohne.summe, fall + ': the same pixels');
+      assert.equal(r.ohne.gezeichnet, r.ecken, fall + ': without leaving out, all vertices are drawn');
+      assert.ok(r.mit.gezeichnet <= r.ecken * anteil, `${fall}: ${r.mit.gezeichnet} of ${r.ecken} vertices drawn`);
+    }
+  } finally {
+    await page.close();
+    d.stop();
+  }
+});

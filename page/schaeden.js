@@ -18,7 +18,7 @@
   // Photo addresses by entry name: object URLs in file mode are made once per photo.
   const skCache = new Map();           // entry name → { url, frei }
   let skBildKey = '';
-  let skBilder = [];                   // [{ el, e }] in the line's observation order
+  let skBilder = [];                   // [{ el, e, anker }] in the line's observation order
 
   function skKlasse(e) {
     if (!e || e.klasse == null) return null;
@@ -196,6 +196,12 @@
       (e.text == null ? '' : e.text) + (k ? ' · Schadensklasse ' + k + ' (' + SK[k].name + ')' : '');
   }
 
+  // The point just outside the sphere that a thumbnail stands on.
+  function skAnker(l, e) {
+    const r = Math.max(0.03, (Number(l.dn) || 150) / 2000);
+    return markerPos(l, e, 1.15 * r);
+  }
+
   function skBildBauen(l) {
     const lage = skLage();
     for (const e of skFotoListe(l)) {
@@ -223,7 +229,7 @@
         b.append(badge);
       }
       lage.append(b);
-      skBilder.push({ el: b, e });
+      skBilder.push({ el: b, e, anker: skAnker(l, e) });
     }
   }
 
@@ -239,22 +245,37 @@
       if (an) skBildBauen(l);
     }
     if (!an) return;
-    const r = Math.max(0.03, (Number(l.dn) || 150) / 2000);
+    // A line may carry thousands of photos: their anchors are kept from the build, taken
+    // boxes are filed in a coarse grid, and a thumbnail wholly off the stage is neither moved
+    // nor shown (the layer would cut it away) but still takes its box.
+    const breite = lage.clientWidth;
+    const hoehe = lage.clientHeight;
     // Sizes are read for all thumbnails before any is moved, so that a frame costs one layout.
     const groessen = skBilder.map(({ el }) => [el.offsetWidth || 56, el.offsetHeight || 56]);
-    const belegt = [];
-    skBilder.forEach(({ el, e }, i) => {
-      const p = project(markerPos(l, e, 1.15 * r));
+    const belegt = new Map();
+    const ZELLE = 64;
+    const zellen = (box, f) => {
+      for (let x = Math.floor(box.l / ZELLE); x <= Math.floor(box.r / ZELLE); x++) {
+        for (let y = Math.floor(box.o / ZELLE); y <= Math.floor(box.u / ZELLE); y++) if (f(x * 65536 + y)) return true;
+      }
+      return false;
+    };
+    skBilder.forEach(({ el, anker }, i) => {
+      const p = project(anker);
       if (!(p[2] > 0)) { el.style.display = 'none'; return; }
       const px = p[0] * k, py = p[1] * k;
       const [w, h] = groessen[i];
       const box = { l: px - w / 2, r: px + w / 2, o: py - h - 10, u: py - 10 };
-      const ueber = belegt.some((a) => box.l < a.r && box.r > a.l && box.o < a.u && box.u > a.o);
+      const ueber = zellen(box, (z) => (belegt.get(z) || []).some((a) => box.l < a.r && box.r > a.l && box.o < a.u && box.u > a.o));
       if (ueber) { el.style.display = 'none'; return; }
       el.style.display = '';
+      zellen(box, (z) => { const liste = belegt.get(z); if (liste) liste.push(box); else belegt.set(z, [box]); });
+      // with room for the stem and the shadow
+      const draussen = box.r < -20 || box.l > breite + 20 || box.u < -20 || box.o > hoehe + 20;
+      el.style.visibility = draussen ? 'hidden' : '';
+      if (draussen) return;
       el.style.left = px.toFixed(1) + 'px';
       el.style.top = py.toFixed(1) + 'px';
-      belegt.push(box);
     });
   }
 

@@ -92,7 +92,8 @@ function vieleAufEinerLinie() {
 // uploads there). Wall time on a shared machine says little; CPU time is what the work costs.
 async function cpuSekunden(cdp) {
   const { processInfo } = await cdp.send('SystemInfo.getProcessInfo');
-  return processInfo.filter((p) => p.type === 'renderer' || p.type === 'GPU').reduce((s, p) => s + p.cpuTime, 0);
+  const summe = (typ) => processInfo.filter((p) => p.type === typ).reduce((s, p) => s + p.cpuTime, 0);
+  return { seite: summe('renderer'), gpu: summe('GPU') };
 }
 
 // Runs `code` (a function of the page, repeated n times inside it) and yields the median
@@ -103,11 +104,12 @@ async function miss(page, cdp, n, code, vorher) {
   const c0 = await cpuSekunden(cdp);
   const wand = await page.evaluate(code, n);
   const c1 = await cpuSekunden(cdp);
-  return { wand, cpu: (c1 - c0) * 1000 / n };
+  const gpu = (c1.gpu - c0.gpu) * 1000 / n;
+  return { wand, cpu: (c1.seite - c0.seite) * 1000 / n + gpu, gpu };
 }
 
 function zeile(name, m, ziel, mehr = '') {
-  console.log(`${name.padEnd(30)} CPU ${m.cpu.toFixed(1).padStart(7)} ms, Wandzeit ${m.wand.toFixed(1).padStart(7)} ms${mehr}` +
+  console.log(`${name.padEnd(30)} CPU ${m.cpu.toFixed(1).padStart(7)} ms (GPU-Prozess ${m.gpu.toFixed(1).padStart(6)}), Wandzeit ${m.wand.toFixed(1).padStart(7)} ms${mehr}` +
     (ziel ? ` · Ziel ${ziel} ms · Verhältnis (CPU) ${(m.cpu / ziel).toFixed(2)}` : ''));
 }
 
@@ -171,7 +173,21 @@ async function gross(browser, cdp) {
       const liste = window.__rv.kern.labels.labelListe;
       return { alle: liste.length, sichtbar: liste.filter((e) => e.sichtbar).length };
     });
-    const frame = await miss(page, cdp, 10, (n) => window.__wiederhole(window.__rv.kern.render.draw, n));
+    const frame = await miss(page, cdp, 10, (n) => window.__wiederhole(() => { window.__rv.kern.render.draw(); window.__fertig(); }, n));
+    // Close to one line of the site, as when looking at a part of it.
+    const nahFrame = await miss(page, cdp, 10, (n) => window.__wiederhole(window.__drehFrame, n),
+      () => { cam.target = P.leitungen[260].achse[1].slice(); cam.dist = 12; });
+    const nahEcken = await page.evaluate(() => window.__rv.kern.render.gezeichnet);
+    const auswahlNah = await miss(page, cdp, 10, (n) => {
+      let i = 260;
+      return window.__wiederhole(() => {
+        i = i === 260 ? 261 : 260;
+        selectLine(i);
+        window.__rv.kern.render.draw();
+        window.__fertig();
+      }, n);
+    });
+    await page.evaluate(() => { window.__rv.kern.render.ansicht('start'); });
     // Selecting another line as a click does, up to the frame drawn and finished by the GPU,
     // with the side panel laid out.
     const auswahl = await miss(page, cdp, 10, (n) => {
@@ -191,7 +207,9 @@ async function gross(browser, cdp) {
     zeile('  Kamera dreht sich', labelsBewegt, 8, ' (mit Layout der Beschriftungen)');
     zeile('Beschriftungen, 1. Frame', erstes, 8, ' (alle Textbreiten neu gemessen)');
     zeile('ganzer Frame (draw)', frame, 0);
+    zeile('Frame nah an einer Leitung', nahFrame, 0, `, ${nahEcken} Eckpunkte gezeichnet`);
     zeile('Leitung wählen bis Frame', auswahl, 50);
+    zeile('  nah an den Leitungen', auswahlNah, 50);
   } finally {
     await schliessen();
   }
@@ -251,11 +269,12 @@ async function viele(browser, cdp) {
       () => { window.__rv.kern.render.ansicht('start'); });
     const nah = await miss(page, cdp, 15, (n) => window.__wiederhole(window.__drehFrame, n),
       () => { window.__rv.kern.render.ansicht('start'); cam.dist = 6; cam.target = [20, 0, -1.5]; });
+    const nahEcken = await page.evaluate(() => window.__rv.kern.render.gezeichnet);
     kopf(p, 'Viele Feststellungen auf einer Leitung');
     zeile('Moduswechsel nach Schäden', wechsel, 200);
     const fps = (m) => `, ${(1000 / m.cpu).toFixed(1)} Frames/s (CPU), ${(1000 / m.wand).toFixed(1)} Frames/s (Wandzeit)`;
     zeile('Frame, Kamera dreht (ganz)', bild, 1000 / 30, fps(bild) + `, ${ecken} Eckpunkte`);
-    zeile('Frame, Kamera dreht (nah)', nah, 1000 / 30, fps(nah));
+    zeile('Frame, Kamera dreht (nah)', nah, 1000 / 30, fps(nah) + `, ${nahEcken} Eckpunkte gezeichnet`);
   } finally {
     await schliessen();
   }

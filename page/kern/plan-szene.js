@@ -96,23 +96,27 @@ export function netzLine(points, r, col) {
   for (let i = 0; i + 1 < points.length; i++) netzCyl(points[i], points[i + 1], r, col, 6);
 }
 
-// Unit directions d(a, b) = (sin θ cos φ, sin θ sin φ, cos θ), θ = πa / n, φ = 2πb / n, per n.
+// A ball's unit directions d(a, b) = (sin θ cos φ, sin θ sin φ, cos θ), θ = πa / n,
+// φ = 2πb / n, in the order its vertices are written: per quad (i, j) the triangles
+// (i, j) (i + 1, j) (i + 1, j + 1) and (i, j) (i + 1, j + 1) (i, j + 1). Per n, made once:
+// a site shows tens of thousands of balls.
 const KUGEL_TAFELN = new Map();
 
 function kugelTafel(n) {
   let t = KUGEL_TAFELN.get(n);
   if (!t) {
-    t = new Float64Array((n + 1) * (n + 1) * 3);
-    for (let a = 0; a <= n; a++) {
-      for (let b = 0; b <= n; b++) {
-        const th = Math.PI * a / n;
-        const ph = 2 * Math.PI * b / n;
-        const i = (a * (n + 1) + b) * 3;
-        t[i] = Math.sin(th) * Math.cos(ph);
-        t[i + 1] = Math.sin(th) * Math.sin(ph);
-        t[i + 2] = Math.cos(th);
+    const d = (a, b) => {
+      const th = Math.PI * a / n;
+      const ph = 2 * Math.PI * b / n;
+      return [Math.sin(th) * Math.cos(ph), Math.sin(th) * Math.sin(ph), Math.cos(th)];
+    };
+    const folge = [];
+    for (let i = 0; i < n; i++) {
+      for (let j = 0; j < n; j++) {
+        folge.push(d(i, j), d(i + 1, j), d(i + 1, j + 1), d(i, j), d(i + 1, j + 1), d(i, j + 1));
       }
     }
+    t = Float64Array.from(folge.flat());
     KUGEL_TAFELN.set(n, t);
   }
   return t;
@@ -120,18 +124,19 @@ function kugelTafel(n) {
 
 export function netzBall(m, r, col, n = 10) {
   const t = kugelTafel(n);
+  netzPlatz(t.length * 3);
+  const d = netzDaten;
   const [mx, my, mz] = m;
   const [cr, cg, cb] = col;
-  const ecke = (a, b) => {
-    const i = (a * (n + 1) + b) * 3;
-    netzV9(mx + t[i] * r, my + t[i + 1] * r, mz + t[i + 2] * r, t[i], t[i + 1], t[i + 2], cr, cg, cb);
-  };
-  for (let i = 0; i < n; i++) {
-    for (let j = 0; j < n; j++) {
-      ecke(i, j); ecke(i + 1, j); ecke(i + 1, j + 1);
-      ecke(i, j); ecke(i + 1, j + 1); ecke(i, j + 1);
-    }
+  let i = netzN;
+  for (let k = 0; k < t.length; k += 3) {
+    const x = t[k], y = t[k + 1], z = t[k + 2];
+    d[i] = mx + x * r; d[i + 1] = my + y * r; d[i + 2] = mz + z * r;
+    d[i + 3] = x; d[i + 4] = y; d[i + 5] = z;
+    d[i + 6] = cr; d[i + 7] = cg; d[i + 8] = cb;
+    i += 9;
   }
+  netzN = i;
 }
 
 function aussenRadius(r) {

@@ -311,3 +311,73 @@ test('a sphere whose klasse is filled but no class is still drawn 1.15 times as 
   assert.ok(Math.abs(radien[0] / radien[1] - 1.15) < 0.001, JSON.stringify(radien));
   await page.close();
 });
+
+// A line with 1,500 photos: the thumbnails shown are exactly those the rule gives when every
+// thumbnail is checked against every one placed before it; those wholly off the stage take
+// their box but are not shown, the others stand on their anchors.
+test('many photos on one line: the same thumbnails as checking every pair', async () => {
+  const o = h.neuerOrdner('schaeden-viele');
+  h.jpeg(path.join(o, 'fotos/f0.jpg'), 'red');
+  const feststellungen = Array.from({ length: 1500 }, (_, j) => ({
+    station: j * 0.04, code: 'BAB', text: 'Riss ' + j, klasse: 'ABC'[j % 3], foto: 'fotos/f0.jpg', uhr: [j % 12],
+  }));
+  const datei = h.packe(o, { name: 'Viele Fotos', leitungen: [{ id: 'V', achse: [[0, 0, 0], [30, 0, 0], [60, 20, 0]], inspektionslaenge: 66.06, dn: 200, feststellungen }] },
+    path.join(h.neuerOrdner('schaeden-viele-datei'), 'viele.rv3d'));
+  const dv = await h.dienst(datei);
+  const page = await h.seite(b);
+  try {
+    await h.oeffneApp(page, dv.url);
+    // A hidden thumbnail counts 56 px, a shown one its rendered size: made equal here, so that
+    // the rule does not depend on what the frame before showed.
+    await page.addStyleTag({ content: '#sfotos .sfoto { width: 56px; height: 56px; }' });
+    await page.click('[data-modus="schaden"]');
+    const kameras = [
+      ['top view', () => document.getElementById('tTop').click()],
+      ['close to the start', () => { cam.target = [2, 0, 0]; cam.dist = 3; cam.yaw = -1.2; cam.pitch = 0.4; }],
+      ['along the line', () => { cam.target = [20, 0, 0]; cam.dist = 5; cam.yaw = Math.PI; cam.pitch = 0.15; }],
+    ];
+    for (const [fall, kamera] of kameras) {
+      await page.evaluate((q) => (0, eval)(q)(), '(' + kamera + ')');
+      await h.naechsterFrame(page);
+      const r = await page.evaluate(() => {
+        const lage = document.getElementById('sfotos');
+        const k = window.__rv.kern.kamera.canvas.clientWidth / window.__rv.kern.kamera.canvas.width;
+        const l = P.leitungen[sel];
+        const els = [...lage.querySelectorAll('.sfoto')];
+        const belegt = [];
+        let falsch = 0, gezeigt = 0, draussen = 0, daneben = 0;
+        for (const el of els) {
+          const e = l.feststellungen[Number(el.dataset.e)];
+          const p = project(markerPos(l, e, 1.15 * 0.1));
+          let soll = false;
+          if (p[2] > 0) {
+            const x = p[0] * k, y = p[1] * k;
+            const w = el.offsetWidth || 56, hh = el.offsetHeight || 56;
+            const box = { l: x - w / 2, r: x + w / 2, o: y - hh - 10, u: y - 10 };
+            soll = !belegt.some((a) => box.l < a.r && box.r > a.l && box.o < a.u && box.u > a.o);
+            if (soll) {
+              belegt.push(box);
+              const aus = box.r < -20 || box.l > lage.clientWidth + 20 || box.u < -20 || box.o > lage.clientHeight + 20;
+              if (aus) draussen += el.style.visibility === 'hidden' ? 1 : 0;
+              else {
+                gezeigt++;
+                if (el.style.visibility === 'hidden' || Math.abs(parseFloat(el.style.left) - x) > 0.06 || Math.abs(parseFloat(el.style.top) - y) > 0.06) daneben++;
+              }
+            }
+          }
+          if (soll !== (el.style.display !== 'none')) falsch++;
+        }
+        return { n: els.length, falsch, gezeigt, draussen, daneben, ausserhalbSoll: belegt.length - gezeigt };
+      });
+      assert.equal(r.n, 1500, fall);
+      assert.equal(r.falsch, 0, fall + ': thumbnails shown or hidden against the rule');
+      assert.ok(r.gezeigt > 0, fall + ': some thumbnails on the stage');
+      assert.equal(r.daneben, 0, fall + ': thumbnails on the stage stand on their anchors');
+      assert.equal(r.draussen, r.ausserhalbSoll, fall + ': those off the stage are not shown');
+    }
+    assert.deepEqual(page.fehler, []);
+  } finally {
+    await page.close();
+    dv.stop();
+  }
+});

@@ -48,7 +48,9 @@
   // An outline of plain points, as nearly all are, is used as it is, without copies.
   function ringPunkte(ring) {
     if (!Array.isArray(ring)) return [];
-    if (ring.every(istPunkt)) return ring;
+    let alle = true;
+    for (let i = 0; i < ring.length && alle; i++) alle = istPunkt(ring[i]);
+    if (alle) return ring;
     const out = [];
     for (const p of ring) {
       if (!Array.isArray(p)) continue;
@@ -228,8 +230,8 @@
     return Math.sqrt(ex * ex + ey * ey);
   }
 
-  // Footprint edges are filed in square cells under every cell within 3 m of them, so that a
-  // corner is measured only against the edges of its own cell rather than the whole town.
+  // Footprint edges near the outlines are filed in square cells under every cell within 3 m of
+  // them, so that a corner is measured only against the edges of its own cell.
   const LAGE_ZELLE = 8;
   const zelle = (x, y) => (Math.floor(x / LAGE_ZELLE) + 0x8000) * 0x10000 + (Math.floor(y / LAGE_ZELLE) + 0x8000);
 
@@ -246,25 +248,43 @@
       for (let i = 0; i < n; i++) ecken.push(pts[i]);
     }
     if (ecken.length === 0) return null;
+    // Only edges that reach within 3 m of the outlines' box can be near a corner: a town's
+    // other buildings are passed over without filing them.
+    let bx0 = Infinity, by0 = Infinity, bx1 = -Infinity, by1 = -Infinity;
+    for (const p of ecken) {
+      if (p[0] < bx0) bx0 = p[0];
+      if (p[0] > bx1) bx1 = p[0];
+      if (p[1] < by0) by0 = p[1];
+      if (p[1] > by1) by1 = p[1];
+    }
+    bx0 -= LAGE_WEITE; by0 -= LAGE_WEITE; bx1 += LAGE_WEITE; by1 += LAGE_WEITE;
+    let fussKanten = 0;
     const kanten = [];
     for (const b of geb3dListe(projekt)) {
-      const flaechen = (Array.isArray(b.flaechen) ? b.flaechen : []).filter((f) => f && typeof f === 'object');
+      const flaechen = Array.isArray(b.flaechen) ? b.flaechen : [];
+      const ringe = [];
       let zmin = Infinity;
-      const ringe = flaechen.map((f) => ringPunkte(f.ring));
-      for (const pts of ringe) for (const p of pts) if (p[2] < zmin) zmin = p[2];
-      flaechen.forEach((f, k) => {
-        if (f.art !== 'wand') return;
+      for (const f of flaechen) {
+        const pts = f && typeof f === 'object' ? ringPunkte(f.ring) : [];
+        ringe.push(pts);
+        for (let i = 0; i < pts.length; i++) if (pts[i][2] < zmin) zmin = pts[i][2];
+      }
+      const unten = zmin + LAGE_HOEHE;
+      for (let k = 0; k < flaechen.length; k++) {
+        if (!flaechen[k] || flaechen[k].art !== 'wand') continue;
         const pts = ringe[k];
         for (let i = 0; i < pts.length; i++) {
-          const a = pts[i], e = pts[(i + 1) % pts.length];
+          const a = pts[i], e = pts[i + 1 === pts.length ? 0 : i + 1];
+          if (!(a[2] < unten && e[2] < unten)) continue;
           const dx = e[0] - a[0], dy = e[1] - a[1];
-          if (a[2] < zmin + LAGE_HOEHE && e[2] < zmin + LAGE_HOEHE && dx * dx + dy * dy > LAGE_KANTE * LAGE_KANTE) {
-            kanten.push(a[0], a[1], e[0], e[1]);
-          }
+          if (dx * dx + dy * dy <= LAGE_KANTE * LAGE_KANTE) continue;
+          fussKanten++;
+          if (Math.max(a[0], e[0]) < bx0 || Math.min(a[0], e[0]) > bx1 || Math.max(a[1], e[1]) < by0 || Math.min(a[1], e[1]) > by1) continue;
+          kanten.push(a[0], a[1], e[0], e[1]);
         }
-      });
+      }
     }
-    if (kanten.length === 0) return null;
+    if (fussKanten === 0) return null;
     const zellen = new Map();
     for (let i = 0; i < kanten.length; i += 4) {
       const x0 = Math.floor((Math.min(kanten[i], kanten[i + 2]) - LAGE_WEITE) / LAGE_ZELLE);

@@ -10,14 +10,19 @@
 #include "update/updater.hpp"
 
 int main() {
-    ::setenv("RV_UPDATE_NUR_LADEN", "1", 1);
-    const auto angebot = updater::rv_update_pruefen();
+    const char* adresse = std::getenv("RV_UPDATE_URL");
+    if (adresse == nullptr) {
+        std::fprintf(stderr, "RV_UPDATE_URL fehlt\n");
+        return 1;
+    }
+    const updater::Testbetrieb test{adresse, true};
+    const auto angebot = updater::rv_update_pruefen(test);
     if (!angebot || angebot->is_null()) {
         std::fprintf(stderr, "kein Update: %s\n", angebot ? "null" : angebot.error().c_str());
         return 1;
     }
     const auto anfang = std::chrono::steady_clock::now();
-    const auto antwort = updater::rv_update_installieren();
+    const auto antwort = updater::rv_update_installieren(test);
     const std::chrono::duration<double> dauer = std::chrono::steady_clock::now() - anfang;
     if (!antwort) {
         std::fprintf(stderr, "%s\n", antwort.error().c_str());

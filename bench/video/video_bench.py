@@ -73,7 +73,7 @@ def fenster(projekt):
     ergebnis = os.path.join(ordner, "ergebnis.json")
     umgebung = dict(os.environ, HOME=ordner, RV_TEST_ZUSTAND=zustand, RV_TEST_ERGEBNIS=ergebnis,
                     RV_TEST_SKRIPT=os.path.join(HIER, "video_bench.js"))
-    viewer = subprocess.Popen([os.path.join(BAU, "rovena-viewer"), projekt], env=umgebung, cwd=ordner,
+    viewer = subprocess.Popen([os.path.join(BAU, "rovena-viewer"), "--automatisierung", projekt], env=umgebung, cwd=ordner,
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         def zeile(text):

@@ -41,7 +41,8 @@ void kopiere_im_hintergrund(std::string eintrag, std::filesystem::path ziel, con
 
 }  // namespace
 
-void rv_dokument_speichern(const nlohmann::json& argumente, const Umgebung& umgebung,
+void rv_dokument_speichern(const nlohmann::json& argumente, const std::optional<std::filesystem::path>& testordner,
+                           const Umgebung& umgebung,
                            const ZeigeSpeicherdialog& zeige_dialog, const Hintergrund& hintergrund, Antworte antworte) {
     if (!argumente.is_object()) {
         antworte(std::unexpected(std::string("Ungültiger Aufruf von rv_dokument_speichern: Argumente fehlen.")));
@@ -53,7 +54,7 @@ void rv_dokument_speichern(const nlohmann::json& argumente, const Umgebung& umge
         antworte(std::unexpected(!eintrag ? eintrag.error() : name.error()));
         return;
     }
-    auto plan = plane_speichern(*name, umgebung);
+    auto plan = plane_speichern(*name, testordner, umgebung);
     if (auto* ziel = std::get_if<std::filesystem::path>(&plan)) {
         kopiere_im_hintergrund(std::move(*eintrag), std::move(*ziel), hintergrund, std::move(antworte));
         return;

@@ -25,8 +25,10 @@ using ZeigeSpeicherdialog =
 using Hintergrund = std::function<void(std::function<void()>)>;
 
 // Arguments {"eintrag": text, "name": text}. Called on the window's thread; `antworte` is
-// called exactly once, from the worker that copied or from the window's thread.
-void rv_dokument_speichern(const nlohmann::json& argumente, const Umgebung& umgebung,
+// called exactly once, from the worker that copied or from the window's thread. `testordner`:
+// see plane_speichern.
+void rv_dokument_speichern(const nlohmann::json& argumente, const std::optional<std::filesystem::path>& testordner,
+                           const Umgebung& umgebung,
                            const ZeigeSpeicherdialog& zeige_dialog, const Hintergrund& hintergrund, Antworte antworte);
 
 }  // namespace dokument

@@ -36,11 +36,11 @@ std::optional<std::string> prozessumgebung(const char* name) {
     return std::string(wert);
 }
 
-std::variant<std::filesystem::path, Dialogvorgabe> plane_speichern(std::string_view name, const Umgebung& umgebung) {
+std::variant<std::filesystem::path, Dialogvorgabe> plane_speichern(std::string_view name,
+                                                                   const std::optional<std::filesystem::path>& testordner,
+                                                                   const Umgebung& umgebung) {
     std::string sauberer_name = sauber(name);
-    if (auto ordner = umgebung("RV_TEST_SPEICHERN_ORDNER")) {
-        return std::filesystem::path(*ordner) / sauberer_name;
-    }
+    if (testordner) return *testordner / sauberer_name;
     Dialogvorgabe vorgabe;
     vorgabe.titel = "Bericht speichern";
     vorgabe.nur_pdf = endet_auf_pdf(sauberer_name);

@@ -1,6 +1,6 @@
 #pragma once
-// Where a report goes: straight into the test folder, or wherever the user picks in the
-// save dialog prepared here.
+// Where a report goes: straight into the test automation's folder, or wherever the user picks
+// in the save dialog prepared here.
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -23,8 +23,10 @@ using Umgebung = std::function<std::optional<std::string>(const char* name)>;
 // The process's real environment.
 std::optional<std::string> prozessumgebung(const char* name);
 
-// A target path when RV_TEST_SPEICHERN_ORDNER is set (also to an empty value); otherwise the
-// dialog to show. `name` is cleaned with `sauber`.
-std::variant<std::filesystem::path, Dialogvorgabe> plane_speichern(std::string_view name, const Umgebung& umgebung);
+// A target path in `testordner` when the test automation gives one (also an empty one: the
+// current folder); otherwise the dialog to show. `name` is cleaned with `sauber`.
+std::variant<std::filesystem::path, Dialogvorgabe> plane_speichern(std::string_view name,
+                                                                   const std::optional<std::filesystem::path>& testordner,
+                                                                   const Umgebung& umgebung);
 
 }  // namespace dokument

@@ -34,16 +34,18 @@ const std::vector<std::string_view>& befehlsnamen() {
 bool fuehre_befehl_aus(std::string_view name, const nlohmann::json& argumente, const Werkzeuge& werkzeuge,
                        Antworte antworte) {
     if (name == "rv_dokument_speichern") {
-        dokument::rv_dokument_speichern(argumente, werkzeuge.umgebung, werkzeuge.speicherdialog, werkzeuge.hintergrund,
-                                        std::move(antworte));
+        dokument::rv_dokument_speichern(argumente, werkzeuge.speicherordner, werkzeuge.umgebung,
+                                        werkzeuge.speicherdialog, werkzeuge.hintergrund, std::move(antworte));
         return true;
     }
     if (name == "rv_update_pruefen") {
-        im_hintergrund(werkzeuge, updater::rv_update_pruefen, std::move(antworte));
+        im_hintergrund(werkzeuge, [test = werkzeuge.update] { return updater::rv_update_pruefen(test); },
+                       std::move(antworte));
         return true;
     }
     if (name == "rv_update_installieren") {
-        im_hintergrund(werkzeuge, updater::rv_update_installieren, std::move(antworte));
+        im_hintergrund(werkzeuge, [test = werkzeuge.update] { return updater::rv_update_installieren(test); },
+                       std::move(antworte));
         return true;
     }
     if (name == "rv_update_stand") {

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "dokument/speichern.hpp"
+#include "update/updater.hpp"
 
 namespace start {
 
@@ -20,6 +21,9 @@ struct Werkzeuge {
     dokument::Umgebung umgebung;
     dokument::ZeigeSpeicherdialog speicherdialog;
     dokument::Hintergrund hintergrund;
+    // Set only in the test automation mode.
+    std::optional<std::filesystem::path> speicherordner;
+    updater::Testbetrieb update;
 };
 
 const std::vector<std::string_view>& befehlsnamen();

@@ -1,6 +1,6 @@
 #pragma once
 // The application as built: fixed settings of the product and its one window.
-#include "shell/gtk/shell.hpp"
+#include "shell/shell.hpp"
 #include "update/eingebaut.hpp"
 
 namespace start {

@@ -16,7 +16,8 @@
 #include "dokument/speicherplan.hpp"
 #include "lesedienst/bediene.hpp"
 #include "lesedienst/wahl.hpp"
-#include "shell/gtk/shell.hpp"
+#include "shell/shell.hpp"
+#include "start/automatisierung.hpp"
 #include "start/befehle.hpp"
 #include "start/konfiguration.hpp"
 #include "start/uebergabe_ereignis.hpp"
@@ -36,9 +37,13 @@ shell::Speicherdialog als_shelldialog(const dokument::Dialogvorgabe& vorgabe) {
     return dialog;
 }
 
-start::Werkzeuge werkzeuge() {
+start::Werkzeuge werkzeuge(const std::optional<start::Automatisierung>& automatisierung) {
     start::Werkzeuge w;
     w.umgebung = dokument::prozessumgebung;
+    if (automatisierung) {
+        w.speicherordner = automatisierung->speicherordner;
+        w.update = automatisierung->update;
+    }
     w.speicherdialog = [](const dokument::Dialogvorgabe& vorgabe,
                           std::function<void(std::optional<std::filesystem::path>)> fertig) {
         shell::zeige_speicherdialog(als_shelldialog(vorgabe), std::move(fertig));
@@ -56,9 +61,10 @@ struct Aufbau {
 };
 
 // Everything that can fail before the window appears.
-std::expected<Aufbau, std::string> baue_anwendung() {
+std::expected<Aufbau, std::string> baue_anwendung(const std::optional<start::Automatisierung>& automatisierung) {
     Aufbau aufbau;
     aufbau.konfiguration = start::grundkonfiguration();
+    if (automatisierung) aufbau.konfiguration.automatisierung = automatisierung->fenster;
     if (auto bildschirm = shell::pruefe_bildschirm(); !bildschirm) return std::unexpected(bildschirm.error());
     if (assets::finde("/" + aufbau.konfiguration.fenster.seite) == nullptr) {
         return std::unexpected("Die Seite " + aufbau.konfiguration.fenster.seite + " fehlt im Programm.");
@@ -80,11 +86,14 @@ std::expected<Aufbau, std::string> baue_anwendung() {
 }  // namespace
 
 int run(int argc, char** argv) {
-    lesedienst::setze_argumente(uebergabe::argumente_fuer_wahl(std::vector<std::string>(argv + 1, argv + argc)));
+    const std::vector<std::string> argumente(argv + 1, argv + argc);
+    lesedienst::setze_argumente(uebergabe::argumente_fuer_wahl(argumente));
+    // Read once, here; a later launch's switch reaches the window only as a skipped option.
+    const auto automatisierung = start::lies_automatisierung(argumente, dokument::prozessumgebung);
 
     // The update component needs nothing at start: each check configures its own updater from
     // the built-in settings. Its commands are registered below like the others.
-    auto befehle = std::make_shared<const start::Werkzeuge>(werkzeuge());
+    auto befehle = std::make_shared<const start::Werkzeuge>(werkzeuge(automatisierung));
 
     shell::Registrierung registrierung;
     registrierung.befehle = [befehle](std::string_view nachricht, std::function<void(std::string)> antworte) {
@@ -100,7 +109,7 @@ int run(int argc, char** argv) {
     };
     registrierung.uebergabe = start::bei_uebergabe;
 
-    auto aufbau = baue_anwendung();
+    auto aufbau = baue_anwendung(automatisierung);
     if (!aufbau) {
         std::cerr << "Rovena Viewer konnte nicht gestartet werden: " << aufbau.error() << std::endl;
         return 1;

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/gtk/shell.hpp"
+#include "shell/shell.hpp"
 
 namespace start {
 

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <memory>
 #include <span>
 #include <system_error>
@@ -75,7 +74,7 @@ std::expected<std::uint64_t, std::string> lade_und_pruefe(const Ausstehend& upda
 
 }  // namespace
 
-std::expected<Updater, std::string> updater() {
+std::expected<Updater, std::string> updater(const Testbetrieb& test) {
     Updater u;
     u.installiert = std::string(INSTALLIERTE_VERSION);
     const auto schluessel = lies_schluessel(EINGEBAUTER_SCHLUESSEL);
@@ -83,8 +82,8 @@ std::expected<Updater, std::string> updater() {
     u.schluessel = *schluessel;
     u.adresse = std::string(EINGEBAUTE_ADRESSE);
     // Tests point the check at a server on this machine; nothing else may replace the address.
-    if (const char* ersatz = std::getenv("RV_UPDATE_URL")) {
-        const std::string text = ersatz;
+    if (test.adresse) {
+        const std::string& text = *test.adresse;
         for (const auto praefix : LOKALE_PRAEFIXE) {
             if (!text.starts_with(praefix)) continue;
             auto url = pruefe_url(text);
@@ -96,8 +95,8 @@ std::expected<Updater, std::string> updater() {
     return u;
 }
 
-std::expected<nlohmann::json, std::string> rv_update_pruefen() {
-    const auto u = updater();
+std::expected<nlohmann::json, std::string> rv_update_pruefen(const Testbetrieb& test) {
+    const auto u = updater(test);
     if (!u) return std::unexpected(u.error());
     const auto text = hole_text(u->adresse);
     if (!text) return std::unexpected("Die Update-Beschreibung konnte nicht geladen werden: " + text.error());
@@ -128,7 +127,7 @@ std::expected<nlohmann::json, std::string> installiere_ausstehendes(const Instal
     const auto geladen = lade_und_pruefe(*update, paket.fd);
     if (!geladen) return std::unexpected(std::string(TEXT_NICHT_GELADEN) + geladen.error());
 
-    if (std::getenv("RV_UPDATE_NUR_LADEN") != nullptr) {
+    if (ziel.nur_laden) {
         return nlohmann::json{{"geladen", *geladen}, {"geprueft", true}, {"installiert", false}};
     }
     if (!ziel.anwendung) return std::unexpected(std::string(TEXT_NICHT_INSTALLIERT) + ziel.anwendung.error());
@@ -142,8 +141,8 @@ std::expected<nlohmann::json, std::string> installiere_ausstehendes(const Instal
     return nlohmann::json{{"geladen", *geladen}, {"geprueft", true}, {"installiert", true}};
 }
 
-std::expected<nlohmann::json, std::string> rv_update_installieren() {
-    Installationsziel ziel{eigene_anwendung(), {}};
+std::expected<nlohmann::json, std::string> rv_update_installieren(const Testbetrieb& test) {
+    Installationsziel ziel{eigene_anwendung(), {}, test.nur_laden};
     if (ziel.anwendung) {
         ziel.neustart = [programm = ziel.anwendung->ordner / ziel.anwendung->programm] { return starte_neu(programm); };
     }

@@ -23,8 +23,16 @@ inline constexpr std::string_view TEXT_KEIN_UPDATE = "Es liegt kein Update berei
 inline constexpr std::string_view TEXT_NICHT_GELADEN = "Das Update konnte nicht geladen oder nicht bestätigt werden: ";
 inline constexpr std::string_view TEXT_NICHT_INSTALLIERT = "Das Update konnte nicht installiert werden: ";
 
-// The only manifest addresses RV_UPDATE_URL may name instead of the built-in one: a local test server.
+// The only manifest addresses the test automation may name instead of the built-in one: a local
+// test server.
 inline constexpr std::string_view LOKALE_PRAEFIXE[] = {"http://127.0.0.1:", "http://localhost:"};
+
+// The update commands' settings under the window's test automation; a user's start has none,
+// and nothing else can change where updates come from.
+struct Testbetrieb {
+    std::optional<std::string> adresse;  // RV_UPDATE_URL: a local manifest in place of the built-in one
+    bool nur_laden = false;              // RV_UPDATE_NUR_LADEN: download and verify, install nothing
+};
 
 // A configured updater for one check: the manifest's address, the key and the installed version.
 struct Updater {
@@ -48,15 +56,16 @@ extern OffenesUpdate OFFEN;
 extern std::atomic<std::uint64_t> GELADEN;
 extern std::atomic<std::uint64_t> GESAMT;
 
-// The built-in settings, with RV_UPDATE_URL in place of the address when it names a local server.
-std::expected<Updater, std::string> updater();
+// The built-in settings, with the test's address in place of the built-in one when it names a
+// local server.
+std::expected<Updater, std::string> updater(const Testbetrieb& test);
 
 // Blocking; run off the window's thread. Without a newer version: null.
-std::expected<nlohmann::json, std::string> rv_update_pruefen();
+std::expected<nlohmann::json, std::string> rv_update_pruefen(const Testbetrieb& test);
 
-// Blocking. Answers only in download-only mode (RV_UPDATE_NUR_LADEN) or with an error: after
-// a successful installation the process is replaced by the new version.
-std::expected<nlohmann::json, std::string> rv_update_installieren();
+// Blocking. Answers only when the test says download only, or with an error: after a
+// successful installation the process is replaced by the new version.
+std::expected<nlohmann::json, std::string> rv_update_installieren(const Testbetrieb& test);
 
 // {"geladen": GELADEN, "gesamt": GESAMT}, at once.
 nlohmann::json rv_update_stand();
@@ -66,6 +75,7 @@ nlohmann::json rv_update_stand();
 struct Installationsziel {
     std::expected<Anwendung, std::string> anwendung;
     std::function<std::expected<void, std::string>()> neustart;
+    bool nur_laden = false;  // download and verify only
 };
 std::expected<nlohmann::json, std::string> installiere_ausstehendes(const Installationsziel& ziel);
 

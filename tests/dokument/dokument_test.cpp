@@ -127,6 +127,7 @@ TEST(DokumentPlan, OrdnerOderDialog) {
     fs::create_directory(heim / "Downloads");
     struct Fall {
         const char* was;
+        std::optional<fs::path> testordner;
         std::map<std::string, std::string> umgebung;
         std::string name;
         std::optional<fs::path> ziel;
@@ -134,13 +135,16 @@ TEST(DokumentPlan, OrdnerOderDialog) {
         std::optional<fs::path> start;
     };
     const std::vector<Fall> faelle = {
-        {"Testordner", {{"RV_TEST_SPEICHERN_ORDNER", "/tmp/x"}, {"HOME", heim}}, "a/b.pdf", fs::path("/tmp/x/a_b.pdf"), false, {}},
-        {"leerer Testordner", {{"RV_TEST_SPEICHERN_ORDNER", ""}}, "...", fs::path("Bericht.pdf"), false, {}},
-        {"PDF mit Downloads", {{"HOME", heim}}, "Plan.PDF", std::nullopt, true, heim / "Downloads"},
-        {"kein PDF", {{"HOME", heim}}, "Plan.pdfx", std::nullopt, false, heim / "Downloads"},
-        {"ohne Downloads", {{"HOME", ohne_downloads}}, "a.pdf", std::nullopt, true, std::nullopt},
-        {"USERPROFILE vor HOME", {{"USERPROFILE", heim}, {"HOME", ohne_downloads}}, "a.pdf", std::nullopt, true, heim / "Downloads"},
-        {"ohne Heimordner", {}, "a.pdf", std::nullopt, true, std::nullopt},
+        {"Testordner", fs::path("/tmp/x"), {{"HOME", heim}}, "a/b.pdf", fs::path("/tmp/x/a_b.pdf"), false, {}},
+        {"leerer Testordner", fs::path(), {}, "...", fs::path("Bericht.pdf"), false, {}},
+        {"Variable ohne Automatisierung", {}, {{"RV_TEST_SPEICHERN_ORDNER", "/tmp/x"}, {"HOME", heim}}, "a.pdf",
+         std::nullopt, true, heim / "Downloads"},
+        {"PDF mit Downloads", {}, {{"HOME", heim}}, "Plan.PDF", std::nullopt, true, heim / "Downloads"},
+        {"kein PDF", {}, {{"HOME", heim}}, "Plan.pdfx", std::nullopt, false, heim / "Downloads"},
+        {"ohne Downloads", {}, {{"HOME", ohne_downloads}}, "a.pdf", std::nullopt, true, std::nullopt},
+        {"USERPROFILE vor HOME", {}, {{"USERPROFILE", heim}, {"HOME", ohne_downloads}}, "a.pdf", std::nullopt, true,
+         heim / "Downloads"},
+        {"ohne Heimordner", {}, {}, "a.pdf", std::nullopt, true, std::nullopt},
     };
     for (const auto& fall : faelle) {
         SCOPED_TRACE(fall.was);
@@ -149,7 +153,7 @@ TEST(DokumentPlan, OrdnerOderDialog) {
             if (stelle == fall.umgebung.end()) return std::nullopt;
             return stelle->second;
         };
-        const auto plan = dokument::plane_speichern(fall.name, umgebung);
+        const auto plan = dokument::plane_speichern(fall.name, fall.testordner, umgebung);
         if (fall.ziel) {
             ASSERT_TRUE(std::holds_alternative<fs::path>(plan));
             EXPECT_EQ(std::get<fs::path>(plan), *fall.ziel);
@@ -324,17 +328,12 @@ struct Lauf {
     std::optional<dokument::Dialogvorgabe> gezeigt;
 };
 
-Lauf fuehre_aus(const nlohmann::json& argumente, std::map<std::string, std::string> umgebung,
+Lauf fuehre_aus(const nlohmann::json& argumente, std::optional<fs::path> testordner,
                 std::optional<fs::path> dialogwahl) {
     Lauf lauf;
     std::thread arbeiter;
     dokument::rv_dokument_speichern(
-        argumente,
-        [&](const char* name) -> std::optional<std::string> {
-            const auto stelle = umgebung.find(name);
-            if (stelle == umgebung.end()) return std::nullopt;
-            return stelle->second;
-        },
+        argumente, testordner, [](const char*) -> std::optional<std::string> { return std::nullopt; },
         [&](const dokument::Dialogvorgabe& vorgabe, std::function<void(std::optional<fs::path>)> fertig) {
             lauf.gezeigt = vorgabe;
             fertig(dialogwahl);
@@ -354,7 +353,7 @@ TEST(DokumentBefehl, UngueltigeArgumente) {
     };
     for (const auto& argumente : faelle) {
         SCOPED_TRACE(argumente.dump());
-        const auto lauf = fuehre_aus(argumente, {{"RV_TEST_SPEICHERN_ORDNER", "/tmp"}}, std::nullopt);
+        const auto lauf = fuehre_aus(argumente, fs::path("/tmp"), std::nullopt);
         ASSERT_TRUE(lauf.antwort);
         ASSERT_FALSE(*lauf.antwort);
         EXPECT_TRUE(lauf.antwort->error().starts_with("Ungültiger Aufruf von rv_dokument_speichern")) << lauf.antwort->error();
@@ -368,7 +367,7 @@ TEST(DokumentBefehl, TestordnerDialogUndAbbruch) {
     fs::create_directories(ordner);
     const nlohmann::json argumente = {{"eintrag", "doc/bericht.pdf"}, {"name", " Bericht: 3/4?.pdf "}};
 
-    auto lauf = fuehre_aus(argumente, {{"RV_TEST_SPEICHERN_ORDNER", ordner.string()}}, std::nullopt);
+    auto lauf = fuehre_aus(argumente, ordner, std::nullopt);
     EXPECT_FALSE(lauf.gezeigt);
     ASSERT_TRUE(lauf.antwort && *lauf.antwort) << (lauf.antwort ? lauf.antwort->error() : "keine Antwort");
     EXPECT_EQ(**lauf.antwort, (ordner / "Bericht_ 3_4_.pdf").string());
@@ -385,8 +384,7 @@ TEST(DokumentBefehl, TestordnerDialogUndAbbruch) {
     ASSERT_TRUE(lauf.antwort && *lauf.antwort);
     EXPECT_TRUE((*lauf.antwort)->is_null());
 
-    lauf = fuehre_aus({{"eintrag", "doc/fehlt.pdf"}, {"name", "x.pdf"}}, {{"RV_TEST_SPEICHERN_ORDNER", ordner.string()}},
-                      std::nullopt);
+    lauf = fuehre_aus({{"eintrag", "doc/fehlt.pdf"}, {"name", "x.pdf"}}, ordner, std::nullopt);
     ASSERT_TRUE(lauf.antwort && !*lauf.antwort);
     EXPECT_EQ(lauf.antwort->error(), "Fehlt in Projektdatei: doc/fehlt.pdf");
     EXPECT_EQ(dateien_in(ordner), (std::vector<std::string>{"Bericht_ 3_4_.pdf", "gewählt.pdf"}));

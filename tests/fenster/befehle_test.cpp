@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "start/automatisierung.hpp"
 #include "start/befehle.hpp"
 #include "update/updater.hpp"
 
@@ -48,7 +50,7 @@ TEST(FensterBefehle, NurDieVierNamenGenau) {
 
 TEST(FensterBefehle, UpdateBefehle) {
     Aufzeichnung a;
-    const auto w = werkzeuge(a);
+    auto w = werkzeuge(a);
     const auto merke = [&](start::Antwort x) { a.antworten.push_back(std::move(x)); };
 
     // The progress answers at once, without a worker, with both counters.
@@ -66,7 +68,7 @@ TEST(FensterBefehle, UpdateBefehle) {
     updater::GESAMT = 0;
 
     // A manifest address where nobody listens: the check fails, and there is nothing to install.
-    ::setenv("RV_UPDATE_URL", "http://127.0.0.1:1/latest-viewer.json", 1);
+    w.update.adresse = "http://127.0.0.1:1/latest-viewer.json";
     const std::vector<std::pair<const char*, std::string>> faelle = {
         {"rv_update_pruefen", "Die Update-Beschreibung konnte nicht geladen werden: "},
         {"rv_update_installieren", std::string(updater::TEXT_KEIN_UPDATE)}};
@@ -77,7 +79,6 @@ TEST(FensterBefehle, UpdateBefehle) {
         ASSERT_FALSE(a.antworten[0]);
         EXPECT_TRUE(a.antworten[0].error().starts_with(text)) << a.antworten[0].error();
     }
-    ::unsetenv("RV_UPDATE_URL");
     EXPECT_EQ(a.hintergrund, 2) << "blocking commands run off the window's thread";
 }
 
@@ -109,4 +110,61 @@ TEST(FensterBefehle, NachrichtenDerBruecke) {
         ASSERT_EQ(huellen.size(), 1u) << "every call gets exactly one answer";
         EXPECT_EQ(huellen[0], fall.huelle);
     }
+}
+
+// Only the switch enters the automation mode; its settings come from the environment then, and
+// a user's start ignores every one of them.
+TEST(FensterAutomatisierung, NurDerSchalterSchaltetEin) {
+    const std::map<std::string, std::string> alle = {
+        {"RV_TEST_ZUSTAND", "/t/zustand.json"}, {"RV_TEST_SKRIPT", "/t/s.js"},
+        {"RV_TEST_ERGEBNIS", "/t/e.json"},      {"RV_TEST_KONSOLE", "1"},
+        {"RV_TEST_SPEICHERN_ORDNER", "/t/ab"},  {"RV_UPDATE_URL", "http://127.0.0.1:9/latest-viewer.json"},
+        {"RV_UPDATE_NUR_LADEN", "1"},
+    };
+    const auto aus = [](const std::map<std::string, std::string>& werte) {
+        return [werte](const char* name) -> std::optional<std::string> {
+            const auto stelle = werte.find(name);
+            if (stelle == werte.end()) return std::nullopt;
+            return stelle->second;
+        };
+    };
+    struct Fall {
+        const char* was;
+        std::vector<std::string> argumente;
+    };
+    // Whatever the environment says, without the switch itself there is no mode.
+    for (const Fall& fall : std::vector<Fall>{
+             {"ohne Argumente", {}},
+             {"mit Projekt", {"/p/Kanal.rv3d"}},
+             {"Link", {"rovena://oeffnen?url=http%3A%2F%2F127.0.0.1%2F--automatisierung"}},
+             {"ähnliche Schalter", {"--automatisierung=1", "--Automatisierung", "-automatisierung", "automatisierung"}},
+         }) {
+        SCOPED_TRACE(fall.was);
+        EXPECT_FALSE(start::lies_automatisierung(fall.argumente, aus(alle)));
+    }
+
+    const auto a = start::lies_automatisierung({"/p/Kanal.rv3d", "--automatisierung"}, aus(alle));
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->fenster.zustand, "/t/zustand.json");
+    EXPECT_EQ(a->fenster.skript, "/t/s.js");
+    EXPECT_EQ(a->fenster.ergebnis, "/t/e.json");
+    EXPECT_TRUE(a->fenster.konsole);
+    EXPECT_EQ(a->speicherordner, std::filesystem::path("/t/ab"));
+    EXPECT_EQ(a->update.adresse, "http://127.0.0.1:9/latest-viewer.json");
+    EXPECT_TRUE(a->update.nur_laden);
+
+    // The mode alone switches no report on; a script without its result file is not run.
+    const auto leer = start::lies_automatisierung({"--automatisierung"}, aus({{"RV_TEST_SKRIPT", "/t/s.js"}}));
+    ASSERT_TRUE(leer);
+    EXPECT_EQ(leer->fenster.zustand, "");
+    EXPECT_EQ(leer->fenster.skript, "");
+    EXPECT_FALSE(leer->fenster.konsole);
+    EXPECT_FALSE(leer->speicherordner);
+    EXPECT_FALSE(leer->update.adresse);
+    EXPECT_FALSE(leer->update.nur_laden);
+
+    // An empty folder is still a folder: reports are saved without the dialog.
+    const auto ordner = start::lies_automatisierung({"--automatisierung"}, aus({{"RV_TEST_SPEICHERN_ORDNER", ""}}));
+    ASSERT_TRUE(ordner);
+    EXPECT_EQ(ordner->speicherordner, std::filesystem::path());
 }

@@ -12,7 +12,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from fenster_test import (DEMO, HIER, VIEWER, eigenschaft, fenster_ids, fenstername, lies_json,  # noqa: E402
+from fenster_test import (AUTOMATISIERUNG, DEMO, HIER, VIEWER, eigenschaft, fenster_ids, fenstername, lies_json,  # noqa: E402
                           schliesse_mit_taste, viewer_titel, warte_auf)
 
 
@@ -37,7 +37,7 @@ class Fensterlauf(unittest.TestCase):
                    RV_TEST_ZUSTAND=self.zustand, **umgebung)
         self.umgebung = env
         with open(self.fehlerdatei, "w") as fehler:
-            self.viewer = subprocess.Popen([VIEWER, *argumente], env=env, cwd=self.ordner,
+            self.viewer = subprocess.Popen([VIEWER, AUTOMATISIERUNG, *argumente], env=env, cwd=self.ordner,
                                            stdout=subprocess.DEVNULL, stderr=fehler)
         self.addCleanup(self.beende)
 

@@ -36,7 +36,7 @@ class BerichteImFenster(unittest.TestCase):
             umgebung["RV_TEST_SPEICHERN_ORDNER"] = speicherordner
         protokoll = open(os.path.join(self.ordner, "viewer.log"), "w")
         self.addCleanup(protokoll.close)
-        viewer = subprocess.Popen([f.VIEWER, self.projekt], env=umgebung, cwd=self.ordner,
+        viewer = subprocess.Popen([f.VIEWER, f.AUTOMATISIERUNG, self.projekt], env=umgebung, cwd=self.ordner,
                                   stdout=protokoll, stderr=subprocess.STDOUT)
         self.addCleanup(viewer.wait, 10)
         self.addCleanup(viewer.terminate)

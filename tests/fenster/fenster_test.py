@@ -7,17 +7,19 @@ video (RV_TEST_SKRIPT), a saved report, a screenshot that is not blank, and that
 launch with another project hands it to the first window.
 """
 import json
+import http.server
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 import urllib.parse
 import zipfile
 
-from fensterhilfe import lies_json, warte_auf
+from fensterhilfe import AUTOMATISIERUNG, lies_json, warte_auf
 
 VIEWER = os.environ["RV_VIEWER"]
 DEMO = os.environ["RV_DEMO"]
@@ -75,7 +77,7 @@ class EchtesFenster(unittest.TestCase):
         )
         cls.umgebung = umgebung
         cls.protokoll = open(os.path.join(cls.ordner, "viewer.log"), "w")
-        cls.viewer = subprocess.Popen([VIEWER, cls.projekt_a], env=umgebung, cwd=cls.ordner,
+        cls.viewer = subprocess.Popen([VIEWER, AUTOMATISIERUNG, cls.projekt_a], env=umgebung, cwd=cls.ordner,
                                       stdout=cls.protokoll, stderr=subprocess.STDOUT)
 
     @classmethod
@@ -237,7 +239,7 @@ class SpeicherDialog(unittest.TestCase):
                         RV_TEST_ZUSTAND=self.zustand, HOME=self.ordner)
         umgebung.pop("USERPROFILE", None)
         self.protokoll = open(os.path.join(self.ordner, "viewer.log"), "w")
-        self.viewer = subprocess.Popen([VIEWER, self.projekt], env=umgebung, cwd=self.ordner,
+        self.viewer = subprocess.Popen([VIEWER, AUTOMATISIERUNG, self.projekt], env=umgebung, cwd=self.ordner,
                                        stdout=self.protokoll, stderr=subprocess.STDOUT)
 
     def tearDown(self):
@@ -283,7 +285,7 @@ class StartOhneProjekt(unittest.TestCase):
         shutil.copy(DEMO, projekt)
         zustand = os.path.join(ordner, "zustand.json")
         umgebung = dict(os.environ, RV_TEST_ZUSTAND=zustand, HOME=ordner)
-        viewer = subprocess.Popen([VIEWER], env=umgebung, cwd=ordner, stdout=subprocess.DEVNULL,
+        viewer = subprocess.Popen([VIEWER, AUTOMATISIERUNG], env=umgebung, cwd=ordner, stdout=subprocess.DEVNULL,
                                   stderr=subprocess.DEVNULL)
         self.addCleanup(viewer.wait, 10)
         self.addCleanup(viewer.terminate)
@@ -315,7 +317,7 @@ class FehlgeschlageneUebergabe(unittest.TestCase):
         ergebnis = os.path.join(ordner, "ergebnis.json")
         umgebung = dict(os.environ, RV_TEST_ZUSTAND=zustand, HOME=ordner, RV_TEST_ERGEBNIS=ergebnis,
                         RV_TEST_SKRIPT=os.path.join(HIER, "uebergabe_pruefung.js"))
-        viewer = subprocess.Popen([VIEWER, projekt], env=umgebung, cwd=ordner, stdout=subprocess.DEVNULL,
+        viewer = subprocess.Popen([VIEWER, AUTOMATISIERUNG, projekt], env=umgebung, cwd=ordner, stdout=subprocess.DEVNULL,
                                   stderr=subprocess.DEVNULL)
         self.addCleanup(viewer.wait, 10)
         self.addCleanup(viewer.terminate)
@@ -348,6 +350,111 @@ class FehlgeschlageneUebergabe(unittest.TestCase):
         self.assertEqual(zweiter.returncode, 0, zweiter.stderr)
         self.assertEqual(warte_auf(lambda: offen(neues), 60, "neues Projekt in der Seite")["name"], "Neu.rv3d")
         self.assertEqual(list(viewer_titel().values()), ["Neu.rv3d \u2013 Rovena Viewer"])
+
+
+class OhneAutomatisierung(unittest.TestCase):
+    """A user's start ignores the test automation's variables, and so does a hand-over that
+    carries the switch; only a window started with the switch reports, takes the test's update
+    address and shows the sign. One local server is both the test's update address and the
+    proxy through which the built-in address is asked, and records both."""
+
+    def setUp(self):
+        self.ordner = tempfile.mkdtemp(prefix="rv-ohne-automatik-")
+        self.addCleanup(shutil.rmtree, self.ordner, True)
+        self.projekte = [os.path.join(self.ordner, name) for name in ("Erster.rv3d", "Zweiter.rv3d")]
+        for projekt in self.projekte:
+            shutil.copy(DEMO, projekt)
+        self.anfragen = []
+        anfragen = self.anfragen
+
+        class Zaehler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                anfragen.append(("GET", self.path))
+                self.send_response(404)
+                self.send_header("Content-Length", "0")
+                self.end_headers()
+
+            def do_CONNECT(self):
+                anfragen.append(("CONNECT", self.path))
+                self.send_response(502)
+                self.send_header("Content-Length", "0")
+                self.end_headers()
+
+            def log_message(self, *_):
+                pass
+
+        server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Zaehler)
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        self.addCleanup(server.server_close)
+        self.addCleanup(server.shutdown)
+        self.dateien = {name: os.path.join(self.ordner, name) for name in ("zustand.json", "ergebnis.json")}
+        with open(os.path.join(self.ordner, "skript.js"), "w", encoding="utf-8") as datei:
+            datei.write("return { lief: true };")
+        adresse = f"http://127.0.0.1:{server.server_address[1]}"
+        umgebung = {k: v for k, v in os.environ.items() if not k.lower().endswith("_proxy")}
+        self.umgebung = dict(
+            umgebung, HOME=self.ordner,
+            RV_TEST_ZUSTAND=self.dateien["zustand.json"], RV_TEST_SKRIPT=os.path.join(self.ordner, "skript.js"),
+            RV_TEST_ERGEBNIS=self.dateien["ergebnis.json"], RV_TEST_SPEICHERN_ORDNER=self.ordner,
+            RV_UPDATE_URL=adresse + "/latest-viewer.json",
+            # The check at the built-in https address arrives here too, and goes no further.
+            https_proxy=adresse)
+
+    def starte(self, *argumente):
+        viewer = subprocess.Popen([VIEWER, *argumente], env=self.umgebung, cwd=self.ordner,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(viewer.wait, 10)
+        self.addCleanup(viewer.terminate)
+        return viewer
+
+    def schildpunkte(self):
+        """Pixels of the sign's colour in the window."""
+        fenster = next(iter(viewer_titel()))
+        bild = os.path.join(self.ordner, "fenster.png")
+        subprocess.run(["import", "-window", fenster, bild], check=True)
+        aus = subprocess.run(["convert", bild, "-fill", "black", "+opaque", "#FFD400", "-fill", "white",
+                              "-opaque", "#FFD400", "-format", "%[fx:round(mean*w*h)]", "info:"],
+                             capture_output=True, text=True, check=True)
+        return int(aus.stdout)
+
+    def warte_auf_seite(self, name):
+        warte_auf(lambda: [t for t in viewer_titel().values() if t.startswith(name)], 60, "Titel " + name)
+        # The page has drawn the project: far more than the empty page's few colours.
+        bild = os.path.join(self.ordner, "seite.png")
+
+        def gezeichnet():
+            subprocess.run(["import", "-window", "root", bild], check=True)
+            farben = subprocess.run(["identify", "-format", "%k", bild], capture_output=True, text=True, check=True)
+            return int(farben.stdout) > 500
+        warte_auf(gezeichnet, 60, "gezeichnete Seite")
+
+    def test_nur_der_schalter_beim_ersten_start_schaltet_ein(self):
+        viewer = self.starte(self.projekte[0])
+        self.warte_auf_seite("Erster")
+        # A later launch with the switch only hands its project over.
+        zweiter = subprocess.run([VIEWER, AUTOMATISIERUNG, self.projekte[1]], env=self.umgebung, cwd="/",
+                                 capture_output=True, text=True, timeout=30)
+        self.assertEqual(zweiter.returncode, 0, zweiter.stderr)
+        self.warte_auf_seite("Zweiter")
+        # The page asks for updates seconds after it loaded: by then the script would have run
+        # at the load and the state report would be written every 250 ms.
+        warte_auf(lambda: self.anfragen, 90, "Update-Prüfung der Seite")
+        self.assertEqual([art for art, _ in self.anfragen], ["CONNECT"], "die Update-Prüfung ging an die Testadresse")
+        self.assertEqual([n for n, pfad in self.dateien.items() if os.path.exists(pfad)], [])
+        self.assertEqual(self.schildpunkte(), 0, "Schild ohne Automatisierung")
+        viewer.terminate()
+        viewer.wait(10)
+        warte_auf(lambda: not viewer_titel(), 30, "Fenster geschlossen")
+
+        # The same start with the switch: everything the variables ask for happens, the sign shows.
+        self.starte(AUTOMATISIERUNG, self.projekte[0])
+        self.assertEqual(warte_auf(lambda: lies_json(self.dateien["ergebnis.json"]), 90, "Skriptergebnis"),
+                         {"lief": True})
+        warte_auf(lambda: lies_json(self.dateien["zustand.json"]), 30, "Zustandsbericht")
+        self.anfragen.clear()
+        warte_auf(lambda: self.anfragen, 60, "Update-Prüfung an der Testadresse")
+        self.assertEqual(self.anfragen[0], ("GET", "/latest-viewer.json"))
+        self.assertGreater(self.schildpunkte(), 200, "kein Schild im Automatisierungsmodus")
 
 
 if __name__ == "__main__":

@@ -1,6 +1,12 @@
-"""Helpers of the window tests: waiting for a condition, reading a report file."""
+"""Helpers of the window tests: entering the test automation mode, waiting for a condition,
+reading a report file."""
 import json
 import time
+
+# The switch that puts the window into its test automation mode: only then does it read the
+# RV_TEST_… variables, RV_UPDATE_URL and RV_UPDATE_NUR_LADEN. Every window a test starts as the
+# first launch passes it; a later launch's switch is ignored, like any option of a hand-over.
+AUTOMATISIERUNG = "--automatisierung"
 
 
 def warte_auf(bedingung, sekunden, was):

@@ -1,10 +1,10 @@
 // The page's dialogs: heading and text from the message, German buttons by kind.
-#include "shell/gtk/seitendialog_text.hpp"
+#include "shell/seitendialog_text.hpp"
 
 #include <gtest/gtest.h>
 
-using shell::gtk::Seitendialogart;
-using shell::gtk::seitendialogtext;
+using shell::Seitendialogart;
+using shell::seitendialogtext;
 
 TEST(Seitendialog, ErsteZeileIstUeberschriftDerRestDerText) {
     struct Fall {

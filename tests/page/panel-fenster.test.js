@@ -47,7 +47,7 @@ test('the demo in the real window: video, damage photos in the plan, the large p
   const ergebnis = path.join(ordner, 'ergebnis.json');
   fs.writeFileSync(skript, SKRIPT);
   const p = spawn('xvfb-run', ['-a', '-s', '-screen 0 1400x900x24', 'dbus-run-session', '--',
-    path.join(h.BUILD, 'rovena-viewer'), path.join(h.BUILD, 'demo.rv3d')], {
+    path.join(h.BUILD, 'rovena-viewer'), '--automatisierung', path.join(h.BUILD, 'demo.rv3d')], {
     detached: true, stdio: 'ignore',
     env: { ...process.env, RV_TEST_SKRIPT: skript, RV_TEST_ERGEBNIS: ergebnis },
   });

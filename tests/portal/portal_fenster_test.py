@@ -17,7 +17,7 @@ import urllib.parse
 HIER = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HIER, "..", "fenster"))
 from fenster_test import DEMO, VIEWER, viewer_titel  # noqa: E402
-from fensterhilfe import lies_json, warte_auf  # noqa: E402
+from fensterhilfe import AUTOMATISIERUNG, lies_json, warte_auf  # noqa: E402
 
 
 class PortalImFenster(unittest.TestCase):
@@ -44,7 +44,7 @@ class PortalImFenster(unittest.TestCase):
                              RV_UPDATE_URL="http://127.0.0.1:1/latest-viewer.json")
         self.protokoll = open(os.path.join(self.ordner, "viewer.log"), "w+")
         self.addCleanup(self.protokoll.close)
-        viewer = subprocess.Popen([VIEWER, self.lokal], env=self.umgebung, cwd=self.ordner,
+        viewer = subprocess.Popen([VIEWER, AUTOMATISIERUNG, self.lokal], env=self.umgebung, cwd=self.ordner,
                                   stdout=self.protokoll, stderr=subprocess.STDOUT)
         self.addCleanup(viewer.wait, 10)
         self.addCleanup(viewer.terminate)

@@ -30,7 +30,7 @@ VERSION = os.environ["RV_VERSION"]
 ORDNER_REL = os.environ["RV_ANWENDUNGSORDNER"]
 HIER = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HIER, "..", "fenster"))
-from fensterhilfe import lies_json, warte_auf  # noqa: E402
+from fensterhilfe import AUTOMATISIERUNG, lies_json, warte_auf  # noqa: E402
 NOTIZEN = "Neu in dieser Fassung:\n- Haltungen <schneller> & \"sicherer\""
 
 
@@ -148,7 +148,7 @@ class UpdateImFenster(unittest.TestCase):
                 os.remove(datei)
         protokoll = open(os.path.join(self.ordner, "viewer.log"), "a")
         programm = os.path.join(self.ordner, "alt", "bin", "rovena-viewer")
-        type(self).viewer = subprocess.Popen([programm, self.projekt], env=dict(self.umgebung, **mehr),
+        type(self).viewer = subprocess.Popen([programm, AUTOMATISIERUNG, self.projekt], env=dict(self.umgebung, **mehr),
                                              cwd=self.ordner, stdout=protokoll, stderr=subprocess.STDOUT)
 
     def hinweis(self):

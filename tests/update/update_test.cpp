@@ -194,8 +194,7 @@ protected:
         schreibe(anwendung / "daten" / "seite.txt", "alte Seite\n");
         fs::permissions(anwendung, fs::perms(0755));
         vorher = abbild(anwendung);
-        ::setenv("RV_UPDATE_URL", server.adresse("/latest-viewer.json").c_str(), 1);
-        ::unsetenv("RV_UPDATE_NUR_LADEN");
+        test = {server.adresse("/latest-viewer.json"), false};
         updater::GELADEN = 0;
         updater::GESAMT = 0;
     }
@@ -243,10 +242,12 @@ protected:
     }
 
     std::expected<json, std::string> installiere() {
-        updater::Installationsziel ziel{updater::Anwendung{anwendung, "rovena-viewer"}, [this] {
+        updater::Installationsziel ziel{updater::Anwendung{anwendung, "rovena-viewer"},
+                                        [this] {
                                             ++neustarts;
                                             return std::expected<void, std::string>();
-                                        }};
+                                        },
+                                        test.nur_laden};
         return updater::installiere_ausstehendes(ziel);
     }
 
@@ -262,6 +263,7 @@ protected:
     fs::path anwendung;
     std::map<std::string, std::string> vorher;
     int neustarts = 0;
+    updater::Testbetrieb test;  // the test automation's local server
 };
 
 }  // namespace
@@ -435,10 +437,10 @@ TEST_F(UpdateTest, PruefenBietetNurNeuereFassungenAn) {
         SCOPED_TRACE(fall.version);
         // The last check decides what an install gets: first an update is pending ...
         server.manifest = json{{"version", neuere_version()}, {"url", "http://127.0.0.1:1/p"}, {"signature", "s"}}.dump();
-        ASSERT_TRUE(updater::rv_update_pruefen());
+        ASSERT_TRUE(updater::rv_update_pruefen(test));
         // ... then this check replaces it.
         server.manifest = json{{"version", fall.version}, {"url", "http://127.0.0.1:1/p"}, {"signature", "s"}}.dump();
-        const auto antwort = updater::rv_update_pruefen();
+        const auto antwort = updater::rv_update_pruefen(test);
         ASSERT_TRUE(antwort) << antwort.error();
         if (fall.angeboten) {
             EXPECT_EQ(*antwort, (json{{"version", fall.version}, {"aktuell", installiert}, {"notizen", ""}, {"datum", ""}}));
@@ -454,7 +456,7 @@ TEST_F(UpdateTest, PruefenBietetNurNeuereFassungenAn) {
                            {"url", "http://127.0.0.1:1/p"},
                            {"signature", "s"}}
                           .dump();
-    EXPECT_EQ(*updater::rv_update_pruefen(), (json{{"version", neuere_version()},
+    EXPECT_EQ(*updater::rv_update_pruefen(test), (json{{"version", neuere_version()},
                                                    {"aktuell", installiert},
                                                    {"notizen", "Neu: <b>Haltungen</b> & \"mehr\""},
                                                    {"datum", "2026-12-01"}}));
@@ -462,7 +464,7 @@ TEST_F(UpdateTest, PruefenBietetNurNeuereFassungenAn) {
 
     // A failed check keeps what the last good one found.
     server.manifest = "{kaputt";
-    EXPECT_TRUE(updater::rv_update_pruefen().error().starts_with("Die Update-Beschreibung ist ungültig: "));
+    EXPECT_TRUE(updater::rv_update_pruefen(test).error().starts_with("Die Update-Beschreibung ist ungültig: "));
     EXPECT_NE(installiere().error(), updater::TEXT_KEIN_UPDATE);
 }
 
@@ -484,20 +486,19 @@ TEST_F(UpdateTest, RvUpdateUrlNurFuerDenLokalenServer) {
     };
     for (const auto& fall : faelle) {
         SCOPED_TRACE(fall.wert);
-        ::setenv("RV_UPDATE_URL", fall.wert.c_str(), 1);
-        const auto u = updater::updater();
+        const auto u = updater::updater({fall.wert, false});
         ASSERT_TRUE(u) << u.error();
         EXPECT_EQ(u->adresse, fall.adresse.empty() ? std::string(updater::EINGEBAUTE_ADRESSE) : fall.adresse);
         EXPECT_EQ(u->installiert, updater::INSTALLIERTE_VERSION);
     }
-    ::setenv("RV_UPDATE_URL", "http://127.0.0.1:99999/latest-viewer.json", 1);
-    EXPECT_TRUE(updater::updater().error().starts_with("RV_UPDATE_URL ist keine gültige Adresse: "));
-    ::unsetenv("RV_UPDATE_URL");
-    EXPECT_EQ(updater::updater()->adresse, updater::EINGEBAUTE_ADRESSE);
+    EXPECT_TRUE(updater::updater({"http://127.0.0.1:99999/latest-viewer.json", false})
+                    .error()
+                    .starts_with("RV_UPDATE_URL ist keine gültige Adresse: "));
+    EXPECT_EQ(updater::updater({})->adresse, updater::EINGEBAUTE_ADRESSE);
 }
 
 TEST_F(UpdateTest, NurLadenPrueftOhneZuInstallieren) {
-    ::setenv("RV_UPDATE_NUR_LADEN", "1", 1);
+    test.nur_laden = true;
     const fs::path paket = packe(neuer_baum());
     const auto groesse = fs::file_size(paket);
     struct Fall {
@@ -510,7 +511,7 @@ TEST_F(UpdateTest, NurLadenPrueftOhneZuInstallieren) {
         SCOPED_TRACE(std::to_string(static_cast<int>(fall.art)) + (fall.alt ? " legacy" : ""));
         server.art = fall.art;
         biete_an(paket, TESTSCHLUESSEL, fall.alt);
-        ASSERT_TRUE(updater::rv_update_pruefen());
+        ASSERT_TRUE(updater::rv_update_pruefen(test));
         const auto antwort = installiere();
         ASSERT_TRUE(antwort) << antwort.error();
         EXPECT_EQ(*antwort, (json{{"geladen", groesse}, {"geprueft", true}, {"installiert", false}}));
@@ -623,7 +624,7 @@ TEST_F(UpdateTest, FehlerLassenDieAnwendungWieSieWar) {
         SCOPED_TRACE(fall.was);
         server.art = Server::Art::normal;
         fall.bereite();
-        ASSERT_TRUE(updater::rv_update_pruefen());
+        ASSERT_TRUE(updater::rv_update_pruefen(test));
         const auto antwort = installiere();
         ASSERT_FALSE(antwort) << antwort->dump();
         EXPECT_TRUE(antwort.error().starts_with(fall.fehler)) << antwort.error();
@@ -638,7 +639,7 @@ TEST_F(UpdateTest, InstalliertTauschtDenOrdnerUndStartetNeu) {
     const fs::path baum = neuer_baum();
     const auto erwartet = abbild(baum);
     biete_an(packe(baum));
-    ASSERT_TRUE(updater::rv_update_pruefen());
+    ASSERT_TRUE(updater::rv_update_pruefen(test));
     const auto antwort = installiere();
     ASSERT_TRUE(antwort) << antwort.error();
     EXPECT_EQ(neustarts, 1);
@@ -669,7 +670,7 @@ TEST_F(UpdateTest, OhneSchreibrechtBleibtAllesWieEsWar) {
             ::_exit(2);
         }
         std::string text;
-        if (auto geprueft = updater::rv_update_pruefen(); !geprueft) {
+        if (auto geprueft = updater::rv_update_pruefen(test); !geprueft) {
             text = "Prüfung: " + geprueft.error();
         } else {
             const auto antwort = installiere();
@@ -699,8 +700,8 @@ TEST_F(UpdateTest, OhneSchreibrechtBleibtAllesWieEsWar) {
 TEST_F(UpdateTest, ProgrammAusDemBuildOrdnerWirdNieErsetzt) {
     // This test program runs from the build folder, which an update must never swap out.
     biete_an(packe(neuer_baum()));
-    ASSERT_TRUE(updater::rv_update_pruefen());
-    const auto antwort = updater::rv_update_installieren();
+    ASSERT_TRUE(updater::rv_update_pruefen(test));
+    const auto antwort = updater::rv_update_installieren(test);
     ASSERT_FALSE(antwort);
     EXPECT_TRUE(antwort.error().starts_with(std::string(updater::TEXT_NICHT_INSTALLIERT) +
                                             "das Programm läuft nicht aus einem installierten Anwendungsordner"))

@@ -19,7 +19,7 @@ HIER = os.path.dirname(os.path.abspath(__file__))
 MiB = 1 << 20
 
 sys.path.insert(0, os.path.join(HIER, "..", "fenster"))
-from fensterhilfe import lies_json, warte_auf  # noqa: E402
+from fensterhilfe import AUTOMATISIERUNG, lies_json, warte_auf  # noqa: E402
 
 
 def rss(pid):
@@ -41,7 +41,7 @@ class VideosImFenster(unittest.TestCase):
         ergebnis = os.path.join(ordner, "ergebnis.json")
         umgebung = dict(os.environ, HOME=ordner, RV_TEST_ZUSTAND=zustand, RV_TEST_ERGEBNIS=ergebnis,
                         RV_TEST_SKRIPT=os.path.join(HIER, "video_pruefung.js"))
-        viewer = subprocess.Popen([VIEWER, PROJEKT], env=umgebung, cwd=ordner, stdout=subprocess.DEVNULL,
+        viewer = subprocess.Popen([VIEWER, AUTOMATISIERUNG, PROJEKT], env=umgebung, cwd=ordner, stdout=subprocess.DEVNULL,
                                   stderr=subprocess.DEVNULL)
         self.addCleanup(viewer.wait, 10)
         self.addCleanup(viewer.terminate)

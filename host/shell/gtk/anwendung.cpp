@@ -138,10 +138,17 @@ void erzeuge_fenster(GtkApplication* anwendung) {
     gtk_window_set_default_size(GTK_WINDOW(fenster), beschreibung.breite, beschreibung.hoehe);
     // The web view's size request is the window's minimum inner size.
     gtk_widget_set_size_request(GTK_WIDGET(ansicht), beschreibung.min_breite, beschreibung.min_hoehe);
-    gtk_window_set_child(GTK_WINDOW(fenster), GTK_WIDGET(ansicht));
+    if (laufzeit.konfiguration.automatisierung) {
+        GtkWidget* ueberlagerung = gtk_overlay_new();
+        gtk_overlay_set_child(GTK_OVERLAY(ueberlagerung), GTK_WIDGET(ansicht));
+        gtk_overlay_add_overlay(GTK_OVERLAY(ueberlagerung),
+                                richte_automatisierung_ein(ansicht, *laufzeit.konfiguration.automatisierung));
+        gtk_window_set_child(GTK_WINDOW(fenster), ueberlagerung);
+    } else {
+        gtk_window_set_child(GTK_WINDOW(fenster), GTK_WIDGET(ansicht));
+    }
     laufzeit.fenster.setze(GTK_WINDOW(fenster), ansicht);
 
-    starte_testberichte(ansicht, GTK_WINDOW(fenster));
     const std::string seite = std::string(SEITENURSPRUNG) + beschreibung.seite;
     webkit_web_view_load_uri(ansicht, seite.c_str());
     gtk_window_present(GTK_WINDOW(fenster));
@@ -218,7 +225,7 @@ int starte(const Konfiguration& konfiguration, Registrierung registrierung, int 
     laufzeit.registrierung = std::move(registrierung);
     gtk::LAUFZEIT = &laufzeit;
 
-    gtk::stelle_hilfsprozesse_still();
+    gtk::stelle_hilfsprozesse_still(konfiguration.automatisierung && konfiguration.automatisierung->konsole);
     g_set_application_name(konfiguration.produkt.c_str());
     // Hand-overs arrive as command lines, never through GApplication's "open": its GFiles
     // drop the host of a file URL, and a file on another machine must not pass for a local one.

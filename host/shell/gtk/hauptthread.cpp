@@ -1,6 +1,6 @@
 #include <glib.h>
 
-#include "shell/gtk/shell.hpp"
+#include "shell/shell.hpp"
 
 namespace shell {
 

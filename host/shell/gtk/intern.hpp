@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "shell/gtk/shell.hpp"
+#include "shell/shell.hpp"
 
 namespace shell::gtk {
 
@@ -20,15 +20,17 @@ void registriere_schemata(WebKitWebContext* kontext, const Registrierung& regist
 WebKitUserContentManager* baue_bruecke(const Konfiguration& konfiguration, const Registrierung& registrierung,
                                        WebKitWebView** ansicht_fuer_absender);
 
-// Test-only reports about the page, switched on by RV_TEST_… variables.
-void starte_testberichte(WebKitWebView* ansicht, GtkWindow* fenster);
+// The test automation mode: starts the reports it asks for and returns the sign to lay over
+// the page.
+inline constexpr const char* AUTOMATISIERUNGSSCHILD = "Automatisierter Testbetrieb";
+GtkWidget* richte_automatisierung_ein(WebKitWebView* ansicht, const Automatisierung& automatisierung);
 
 GtkWindow* hauptfenster();
 
 // Standard error of the web view's helper processes goes to /dev/null, ours stays on the
 // terminal; `gib_terminal_zurueck` undoes it for a final message. `melde_seitenende` reports
 // an unexpected end of the page's process there.
-void stelle_hilfsprozesse_still();
+void stelle_hilfsprozesse_still(bool alles_zeigen);
 void gib_terminal_zurueck();
 void melde_seitenende(WebKitWebView* ansicht);
 

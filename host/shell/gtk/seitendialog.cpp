@@ -6,7 +6,7 @@
 #include <string>
 
 #include "shell/gtk/intern.hpp"
-#include "shell/gtk/seitendialog_text.hpp"
+#include "shell/seitendialog_text.hpp"
 
 namespace shell::gtk {
 

@@ -4,7 +4,7 @@
 // /dev/null instead; this process keeps the terminal for its own messages (GLib and GTK
 // warnings, a failed start, an uncaught exception), and reports itself when the page's process
 // ends unexpectedly, since that process can no longer say so.
-// RV_ALLE_MELDUNGEN=1 (or the test switch RV_TEST_KONSOLE) leaves everything on the terminal.
+// RV_ALLE_MELDUNGEN=1 (or the test automation's console) leaves everything on the terminal.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -43,8 +43,8 @@ GLogWriterOutput schreibe_meldung(GLogLevelFlags stufe, const GLogField* felder,
 
 }  // namespace
 
-void stelle_hilfsprozesse_still() {
-    if (TERMINAL >= 0 || std::getenv("RV_ALLE_MELDUNGEN") || std::getenv("RV_TEST_KONSOLE")) return;
+void stelle_hilfsprozesse_still(bool alles_zeigen) {
+    if (TERMINAL >= 0 || alles_zeigen || std::getenv("RV_ALLE_MELDUNGEN")) return;
     const int leer = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (leer < 0) return;
     TERMINAL = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);

@@ -24,6 +24,15 @@ struct Fensterbeschreibung {
     int min_breite = 0, min_hoehe = 0;
 };
 
+// The window's part of the test automation mode: reports about the page for a test that drives
+// the window. Files are paths; empty: that report is off.
+struct Automatisierung {
+    std::string zustand;   // the page's state as JSON every 250 ms, written atomically
+    std::string skript;    // run once as the body of an async function when the page has loaded,
+    std::string ergebnis;  // its JSON result (or {"fehler": …}) written here
+    bool konsole = false;  // the page's console and the helper processes' messages on the terminal
+};
+
 struct Konfiguration {
     std::string anwendungskennung;  // "de.rovena.Viewer": a second launch finds the first by it
     std::string produkt;
@@ -33,6 +42,8 @@ struct Konfiguration {
     // ("/…"). The page gets it through the bridge; it is never logged.
     std::uint16_t port = 0;
     std::string praefix;
+    // Only when the test automation mode was entered; the window then says so.
+    std::optional<Automatisierung> automatisierung;
 };
 
 // The window "main". Every operation may be called from any thread; it is carried out on the

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace shell::gtk {
+namespace shell {
 
 enum class Seitendialogart { hinweis, frage, eingabe, verlassen };  // alert, confirm, prompt, before-unload
 
@@ -36,4 +36,4 @@ inline Seitendialogtext seitendialogtext(Seitendialogart art, std::string_view m
     return t;
 }
 
-}  // namespace shell::gtk
+}  // namespace shell

@@ -1,10 +1,8 @@
-// Reports for the window tests, off unless their RV_TEST_… variable is set:
-//   RV_TEST_ZUSTAND=datei   every 250 ms the page's state as JSON (window.__rv.state() and
-//                           what the page holds of the open project), written atomically;
-//   RV_TEST_SKRIPT=datei.js once the page has loaded, the file's content runs as the body of
-//                           an async function in the page; its JSON result (or {"fehler": …})
-//                           goes to RV_TEST_ERGEBNIS.
-#include <cstdlib>
+// The window in the test automation mode: a sign on the window that says so, and the reports
+// the test asked for: every 250 ms the page's state as JSON (window.__rv.state() and what the
+// page holds of the open project), written atomically; once the page has loaded, a script run
+// as the body of an async function, its JSON result (or {"fehler": …}) written to a file; the
+// page's console on the terminal.
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -114,22 +112,40 @@ void bei_laden(WebKitWebView* ansicht, WebKitLoadEvent ereignis, gpointer daten)
                                                    nullptr, bei_skriptende, skript);
 }
 
+// A sign in the window's lower left corner, over the page: it takes no room from the page and
+// lets every click through, so the window the test sees is the user's window.
+GtkWidget* baue_schild() {
+    GtkCssProvider* stil = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(stil, ".rv-automatisierung { background: #ffd400; color: #000; "
+                                            "font-weight: bold; padding: 3px 10px; border-radius: 4px; "
+                                            "margin: 8px; }",
+                                    -1);
+    gtk_style_context_add_provider_for_display(gdk_display_get_default(), GTK_STYLE_PROVIDER(stil),
+                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(stil);
+    GtkWidget* schild = gtk_label_new(AUTOMATISIERUNGSSCHILD);
+    gtk_widget_add_css_class(schild, "rv-automatisierung");
+    gtk_widget_set_halign(schild, GTK_ALIGN_START);
+    gtk_widget_set_valign(schild, GTK_ALIGN_END);
+    gtk_widget_set_can_target(schild, FALSE);
+    gtk_widget_set_can_focus(schild, FALSE);
+    return schild;
+}
+
 }  // namespace
 
-void starte_testberichte(WebKitWebView* ansicht, GtkWindow*) {
-    if (const char* datei = std::getenv("RV_TEST_ZUSTAND")) {
-        g_timeout_add(250, frage_zustand, new Bericht{ansicht, datei});
+GtkWidget* richte_automatisierung_ein(WebKitWebView* ansicht, const Automatisierung& automatisierung) {
+    if (!automatisierung.zustand.empty()) {
+        g_timeout_add(250, frage_zustand, new Bericht{ansicht, automatisierung.zustand});
     }
-    const char* skriptdatei = std::getenv("RV_TEST_SKRIPT");
-    const char* ergebnisdatei = std::getenv("RV_TEST_ERGEBNIS");
-    if (skriptdatei && ergebnisdatei) {
-        std::ifstream datei(skriptdatei, std::ios::binary);
+    if (!automatisierung.skript.empty() && !automatisierung.ergebnis.empty()) {
+        std::ifstream datei(automatisierung.skript, std::ios::binary);
         std::stringstream text;
         text << datei.rdbuf();
-        auto* skript = new Skript{text.str(), ergebnisdatei};
+        auto* skript = new Skript{text.str(), automatisierung.ergebnis};
         g_signal_connect(ansicht, "load-changed", G_CALLBACK(bei_laden), skript);
     }
-    if (std::getenv("RV_TEST_KONSOLE")) {
+    if (automatisierung.konsole) {
         webkit_settings_set_enable_write_console_messages_to_stdout(webkit_web_view_get_settings(ansicht), TRUE);
         g_signal_connect(ansicht, "load-failed",
                          G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, char* uri, GError* fehler, gpointer) -> gboolean {
@@ -143,6 +159,7 @@ void starte_testberichte(WebKitWebView* ansicht, GtkWindow*) {
                          }),
                          nullptr);
     }
+    return baue_schild();
 }
 
 }  // namespace shell::gtk

@@ -36,7 +36,7 @@ class GebaeudeImFenster(unittest.TestCase):
         umgebung.update(RV_TEST_SKRIPT=skript, RV_TEST_ERGEBNIS=ergebnis, RV_TEST_ZUSTAND=zustand,
                         HOME=self.ordner, RV_UPDATE_URL="http://127.0.0.1:1/latest-viewer.json")
         with open(os.path.join(self.ordner, f"viewer{nummer}.log"), "w") as protokoll:
-            viewer = subprocess.Popen([f.VIEWER, self.projekt], env=umgebung, cwd=self.ordner,
+            viewer = subprocess.Popen([f.VIEWER, f.AUTOMATISIERUNG, self.projekt], env=umgebung, cwd=self.ordner,
                                       stdout=protokoll, stderr=subprocess.STDOUT)
             try:
                 gemacht = set()

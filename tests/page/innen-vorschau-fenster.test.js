@@ -66,7 +66,7 @@ test('the demo in the real window: the milling robot reopens the connection of G
   const ergebnis = path.join(ordner, 'ergebnis.json');
   fs.writeFileSync(skript, SKRIPT(Number(process.env.RV_TEST_HALT) || 0));
   const p = spawn('xvfb-run', ['-a', '-s', '-screen 0 1400x900x24', 'dbus-run-session', '--',
-    path.join(h.BUILD, 'rovena-viewer'), path.join(h.BUILD, 'demo.rv3d')], {
+    path.join(h.BUILD, 'rovena-viewer'), '--automatisierung', path.join(h.BUILD, 'demo.rv3d')], {
     detached: true, stdio: 'ignore',
     env: { ...process.env, RV_TEST_SKRIPT: skript, RV_TEST_ERGEBNIS: ergebnis },
   });

@@ -45,7 +45,9 @@
   // object URL, released again when the next photo is shown.
   function uUrl(r) {
     if (uMitKey(r)) return APP_BASIS + 'm/' + encodeURIComponent(String(r.key));
-    const name = String(r.foto ?? '');
+    const name = typeof r.foto === 'string' ? r.foto : '';
+    // the large view logs this and shows the caption without a picture
+    if (!name) throw new Error('Umgebungsfoto „' + String(r.titel ?? r.id ?? '') + '“ nennt keine Bilddatei');
     return RV.urlOf(name, uBildTyp(name));
   }
 

@@ -94,6 +94,7 @@ test('place texts and photo addresses', async () => {
       jpeg: u.uUrl({ foto: 'umgebung/a.jpg' }),
       key: u.uUrl({ key: 'a/b c', foto: 'nicht/da.jpg' }),
       keyMitFoto: u.uUrl({ key: 'k1', foto: 'umgebung/a.jpg' }),
+      ohneBild: (() => { try { return u.uUrl({ titel: 'Nur Titel' }); } catch (e) { return e.message; } })(),
       basis: window.__rv.basis,
     };
   });
@@ -104,6 +105,7 @@ test('place texts and photo addresses', async () => {
   assert.equal(r.jpeg, r.basis + 'e/umgebung%2Fa.jpg');
   assert.equal(r.key, r.basis + 'm/a%2Fb%20c', 'a key without the photo in the file: the media address');
   assert.equal(r.keyMitFoto, r.jpeg, 'a key beside a photo of the file: the photo');
+  assert.equal(r.ohneBild, 'Umgebungsfoto „Nur Titel“ nennt keine Bilddatei');
 });
 
 test('side panel lists every record; only placed ones open, stepping covers the three placed', async () => {

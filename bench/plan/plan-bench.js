@@ -110,7 +110,7 @@ async function miss(page, cdp, n, code, vorher) {
 
 function zeile(name, m, ziel, mehr = '') {
   console.log(`${name.padEnd(30)} CPU ${m.cpu.toFixed(1).padStart(7)} ms (GPU-Prozess ${m.gpu.toFixed(1).padStart(6)}), Wandzeit ${m.wand.toFixed(1).padStart(7)} ms${mehr}` +
-    (ziel ? ` · Ziel ${ziel} ms · Verhältnis (CPU) ${(m.cpu / ziel).toFixed(2)}` : ''));
+    (ziel ? ` · Ziel ${Number(ziel.toFixed(1))} ms · Verhältnis (CPU) ${(m.cpu / ziel).toFixed(2)}` : ''));
 }
 
 // Opens the project in a new page and defines the page's measuring helpers: repeat an

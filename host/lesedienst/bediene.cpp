@@ -56,21 +56,27 @@ std::expected<void, std::string> lies_in_koerper(const Projekt& projekt, std::ui
     return ergebnis;
 }
 
-// The bytes of the entry from `anfang` on, read by the sender; the stream holds the project,
-// so a hand-over while it is sent does not close the file under it. The first piece is read
-// here, before the status goes out, so that an entry that cannot be read at all (a truncated
-// file, an expired portal link) still gets its error answer; only a failure further on has to
-// end the stream. That piece is handed to the sender once and then freed.
+// The bytes of the entry from `anfang` on, read in order by the sender (from the portal as one
+// request for the whole range); the stream holds the project, so a hand-over while it is sent
+// does not close the file under it. The first piece is read here, before the status goes out,
+// so that an entry that cannot be read at all (a truncated file, an expired portal link) still
+// gets its error answer; only a failure further on has to end the stream. That piece is handed
+// to the sender once and then freed.
 std::expected<http::Koerperstrom, std::string> strom_von(std::shared_ptr<const Projekt> projekt,
                                                          std::uint64_t anfang, std::uint64_t laenge) {
-    const std::size_t stueck = std::holds_alternative<Portal>(projekt->quelle) ? STROM_STUECK_PORTAL : STROM_STUECK;
+    auto leser = std::make_shared<Folgeleser>(folgeleser(projekt->quelle, anfang, laenge));
     auto vorweg = std::make_shared<std::string>();
-    if (auto r = lies_in_koerper(*projekt, anfang, std::min<std::uint64_t>(stueck, laenge), *vorweg); !r)
-        return std::unexpected(r.error());
+    std::expected<void, std::string> erstes;
+    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(STROM_STUECK, laenge));
+    vorweg->resize_and_overwrite(n, [&](char* daten, std::size_t) -> std::size_t {
+        erstes = (*leser)({reinterpret_cast<std::byte*>(daten), n});
+        return erstes ? n : 0;
+    });
+    if (!erstes) return std::unexpected(erstes.error());
     return http::Koerperstrom{
-        laenge, stueck,
-        [projekt = std::move(projekt), anfang, vorweg](std::uint64_t ab,
-                                                        std::span<std::byte> ziel) -> std::expected<void, std::string> {
+        laenge, STROM_STUECK,
+        [projekt = std::move(projekt), leser, vorweg](std::uint64_t ab,
+                                                       std::span<std::byte> ziel) -> std::expected<void, std::string> {
             std::size_t vorn = 0;
             if (ab < vorweg->size()) {
                 vorn = static_cast<std::size_t>(std::min<std::uint64_t>(vorweg->size() - ab, ziel.size()));
@@ -78,7 +84,7 @@ std::expected<http::Koerperstrom, std::string> strom_von(std::shared_ptr<const P
                 if (ab + vorn == vorweg->size()) std::string().swap(*vorweg);
             }
             if (vorn == ziel.size()) return {};
-            return lies_bereich_in(projekt->quelle, anfang + ab + vorn, ziel.subspan(vorn));
+            return (*leser)(ziel.subspan(vorn));
         }};
 }
 

@@ -17,10 +17,8 @@ namespace lesedienst {
 //          server, where the socket gives back-pressure.
 enum class Lieferung { Ganz, Strom };
 
-// Bytes of a streamed entry read at once: one piece per connection is held in memory. From the
-// portal a piece costs a request, so pieces are larger there.
+// Bytes of a streamed entry read at once: one piece per connection is held in memory.
 inline constexpr std::size_t STROM_STUECK = 256 * 1024;
-inline constexpr std::size_t STROM_STUECK_PORTAL = 4 * 1024 * 1024;
 
 // The request's path is the part below the endpoint's base: "/index", "/e/a%2Fb.mp4?x".
 http::Antwort bediene(const http::Anfrage& anfrage, Lieferung lieferung);

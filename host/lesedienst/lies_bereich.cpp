@@ -55,4 +55,16 @@ rvformat::Leser leser_von(const Datenquelle& quelle) {
     return [&quelle](std::uint64_t offset, std::span<std::byte> ziel) { return lies_bereich_in(quelle, offset, ziel); };
 }
 
+Folgeleser folgeleser(const Datenquelle& quelle, std::uint64_t offset, std::uint64_t laenge) {
+    if (const auto* portal = std::get_if<Portal>(&quelle)) {
+        auto strom = std::make_shared<Portalstrom>(*portal, offset, laenge);
+        return [strom](std::span<std::byte> ziel) { return strom->lies(ziel); };
+    }
+    return [&quelle, position = offset](std::span<std::byte> ziel) mutable -> std::expected<void, std::string> {
+        auto gelesen = lies_bereich_in(quelle, position, ziel);
+        if (gelesen) position += ziel.size();
+        return gelesen;
+    };
+}
+
 }  // namespace lesedienst

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -25,5 +26,11 @@ std::expected<void, std::string> lies_bereich_in(const Datenquelle& quelle, std:
 
 // The source as a reader for the container layout's indexing steps.
 rvformat::Leser leser_von(const Datenquelle& quelle);
+
+// `laenge` bytes from `offset` on, read in order piece after piece: each call fills its piece
+// with the next bytes. From a file each piece is one read; from the portal the whole range is
+// one request whose answer is taken as it arrives. The source must outlive the reader.
+using Folgeleser = std::function<std::expected<void, std::string>(std::span<std::byte> ziel)>;
+Folgeleser folgeleser(const Datenquelle& quelle, std::uint64_t offset, std::uint64_t laenge);
 
 }  // namespace lesedienst

@@ -39,7 +39,8 @@ bool beginnt_ohne_gross(std::string_view text, std::string_view anfang) {
 // One transfer's state, seen by libcurl's callbacks.
 struct Uebertragung {
     CURL* griff = nullptr;
-    std::span<std::byte> ziel;
+    const Senke* senke = nullptr;
+    const std::atomic<bool>* halt = nullptr;
     std::size_t genommen = 0;
     std::size_t verworfen = 0;
     bool koepfe_fertig = false;
@@ -68,20 +69,29 @@ std::size_t bei_daten(char* daten, std::size_t, std::size_t n, void* zeiger) {
     auto& u = *static_cast<Uebertragung*>(zeiger);
     long status = 0;
     curl_easy_getinfo(u.griff, CURLINFO_RESPONSE_CODE, &status);
-    if (status != 206 || u.ziel.empty()) {
+    if (status != 206 || !*u.senke) {
         u.verworfen += n;
         if (u.verworfen <= VERWERFEN_HOECHSTENS) return n;
         u.selbst_beendet = true;
         return 0;
     }
-    const std::size_t nimm = std::min(n, u.ziel.size() - u.genommen);
-    std::memcpy(u.ziel.data() + u.genommen, daten, nimm);
-    u.genommen += nimm;
-    if (nimm < n) {  // more than was asked for: the rest is no part of this range
+    const std::size_t genommen = (*u.senke)({reinterpret_cast<const std::byte*>(daten), n});
+    u.genommen += genommen;
+    if (genommen < n) {  // more than was asked for, or the reader is gone
         u.selbst_beendet = true;
         return 0;
     }
     return n;
+}
+
+// Called about once a second, also while nothing arrives.
+int bei_fortschritt(void* zeiger, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const auto& u = *static_cast<Uebertragung*>(zeiger);
+    if (u.halt && u.halt->load()) {
+        const_cast<Uebertragung&>(u).selbst_beendet = true;
+        return 1;
+    }
+    return 0;
 }
 
 void global_einmal() {
@@ -159,6 +169,18 @@ void Portalclient::gib_zurueck(void* griff) {
 }
 
 Portalantwort Portalclient::hole(std::uint64_t erstes, std::uint64_t letztes, std::span<std::byte> ziel) {
+    std::size_t gefuellt = 0;
+    const Senke senke = [&](std::span<const std::byte> daten) {
+        const std::size_t nimm = std::min(daten.size(), ziel.size() - gefuellt);
+        std::memcpy(ziel.data() + gefuellt, daten.data(), nimm);
+        gefuellt += nimm;
+        return nimm;
+    };
+    return hole(erstes, letztes, ziel.empty() ? Senke() : senke);
+}
+
+Portalantwort Portalclient::hole(std::uint64_t erstes, std::uint64_t letztes, const Senke& senke,
+                                 const std::atomic<bool>* halt) {
     Portalantwort antwort;
     CURL* griff = static_cast<CURL*>(nimm_griff());
     if (!griff) {
@@ -170,7 +192,8 @@ Portalantwort Portalclient::hole(std::uint64_t erstes, std::uint64_t letztes, st
     std::array<char, CURL_ERROR_SIZE> fehlertext{};
     Uebertragung u;
     u.griff = griff;
-    u.ziel = ziel;
+    u.senke = &senke;
+    u.halt = halt;
 
     curl_easy_setopt(griff, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(griff, CURLOPT_HTTPGET, 1L);
@@ -190,6 +213,9 @@ Portalantwort Portalclient::hole(std::uint64_t erstes, std::uint64_t letztes, st
     curl_easy_setopt(griff, CURLOPT_HEADERDATA, &u);
     curl_easy_setopt(griff, CURLOPT_WRITEFUNCTION, bei_daten);
     curl_easy_setopt(griff, CURLOPT_WRITEDATA, &u);
+    curl_easy_setopt(griff, CURLOPT_XFERINFOFUNCTION, bei_fortschritt);
+    curl_easy_setopt(griff, CURLOPT_XFERINFODATA, &u);
+    curl_easy_setopt(griff, CURLOPT_NOPROGRESS, halt ? 0L : 1L);
 
     std::string adresse = adresse_;
     for (int weitergeleitet = 0;; ++weitergeleitet) {
@@ -238,19 +264,100 @@ Portalantwort Portalclient::hole(std::uint64_t erstes, std::uint64_t letztes, st
     return antwort;
 }
 
+namespace {
+
+// After an answer that brought less than its range: the portal's message, or nothing when the
+// rest may be asked for again.
+std::optional<std::string> fehler_nach(Portalantwort roh) {
+    auto antwort = pruefe_antwort(std::move(roh));
+    if (!antwort) return antwort.error();
+    if (antwort->status != 206) return std::string(TEXT_KEINE_TEILSTUECKE);
+    if (antwort->abbruch) return "Verbindung abgebrochen: " + *antwort->abbruch;
+    if (antwort->koerper == 0) return std::string(TEXT_PORTAL_KUERZER);
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::expected<void, std::string> lies_portal(const Portal& portal, std::uint64_t offset, std::span<std::byte> ziel) {
     if (ziel.empty()) return {};
     if (offset > UINT64_MAX - (ziel.size() - 1)) return std::unexpected(std::string(TEXT_PORTAL_KUERZER));
     const std::uint64_t letztes = offset + (ziel.size() - 1);
     std::size_t geholt = 0;
     while (geholt < ziel.size()) {
-        auto antwort = pruefe_antwort(portal.client->hole(offset + geholt, letztes, ziel.subspan(geholt)));
-        if (!antwort) return std::unexpected(antwort.error());
-        if (antwort->status != 206) return std::unexpected(std::string(TEXT_KEINE_TEILSTUECKE));
-        if (antwort->abbruch) return std::unexpected("Verbindung abgebrochen: " + *antwort->abbruch);
-        if (antwort->koerper == 0) return std::unexpected(std::string(TEXT_PORTAL_KUERZER));
-        geholt += antwort->koerper;
+        const auto antwort = portal.client->hole(offset + geholt, letztes, ziel.subspan(geholt));
+        geholt += antwort.koerper;
+        if (geholt == ziel.size() && !antwort.abbruch) break;
+        if (auto fehler = fehler_nach(antwort)) return std::unexpected(std::move(*fehler));
     }
+    return {};
+}
+
+Portalstrom::Portalstrom(Portal portal, std::uint64_t offset, std::uint64_t laenge)
+    : portal_(std::move(portal)), naechstes_(offset), ende_(offset + laenge) {}
+
+Portalstrom::~Portalstrom() {
+    {
+        std::lock_guard lock(sperre_);
+        halt_ = true;
+    }
+    wechsel_.notify_all();
+    if (faden_.joinable()) faden_.join();
+}
+
+void Portalstrom::starte() {
+    // The transfer before has said how it ended; its thread has nothing left to do.
+    if (faden_.joinable()) faden_.join();
+    laeuft_ = true;
+    antwort_.reset();
+    faden_ = std::thread([this, erstes = naechstes_, letztes = ende_ - 1] {
+        auto antwort = portal_.client->hole(
+            erstes, letztes, [this](std::span<const std::byte> daten) { return nimm(daten); }, &halt_);
+        std::lock_guard lock(sperre_);
+        antwort_ = std::move(antwort);
+        laeuft_ = false;
+        wechsel_.notify_all();
+    });
+}
+
+std::size_t Portalstrom::nimm(std::span<const std::byte> daten) {
+    std::unique_lock lock(sperre_);
+    std::size_t genommen = 0;
+    while (genommen < daten.size()) {
+        if (naechstes_ == ende_) break;  // more than the range: the rest is no part of it
+        wechsel_.wait(lock, [&] { return halt_ || gefuellt_ < ziel_.size(); });
+        if (halt_) break;
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(
+            {daten.size() - genommen, ziel_.size() - gefuellt_, ende_ - naechstes_}));
+        std::memcpy(ziel_.data() + gefuellt_, daten.data() + genommen, n);
+        gefuellt_ += n;
+        genommen += n;
+        naechstes_ += n;
+        if (gefuellt_ == ziel_.size()) wechsel_.notify_all();
+    }
+    return genommen;
+}
+
+std::expected<void, std::string> Portalstrom::lies(std::span<std::byte> ziel) {
+    if (ziel.empty()) return {};
+    std::unique_lock lock(sperre_);
+    if (ziel.size() > ende_ - naechstes_) return std::unexpected(std::string(TEXT_PORTAL_KUERZER));
+    ziel_ = ziel;
+    gefuellt_ = 0;
+    wechsel_.notify_all();
+    for (;;) {
+        wechsel_.wait(lock, [&] { return gefuellt_ == ziel_.size() || !laeuft_; });
+        if (gefuellt_ == ziel_.size()) break;
+        // No transfer runs: none has started yet, or the last one ended short of the range.
+        if (antwort_) {
+            if (auto fehler = fehler_nach(*antwort_)) {
+                ziel_ = {};
+                return std::unexpected(std::move(*fehler));
+            }
+        }
+        starte();
+    }
+    ziel_ = {};  // the piece is the reader's again
     return {};
 }
 
@@ -260,7 +367,7 @@ std::expected<Projekt, std::string> oeffne_link(const std::string& text, const P
     auto client = Portalclient::erzeuge(link->adresse, einstellungen);
     if (!client) return std::unexpected(client.error());
 
-    auto antwort = pruefe_antwort((*client)->hole(0, 0, {}));
+    auto antwort = pruefe_antwort((*client)->hole(0, 0, std::span<std::byte>()));
     if (!antwort) return std::unexpected(antwort.error());
     const auto groesse = antwort->content_range ? gesamtlaenge(*antwort->content_range) : std::nullopt;
     if (!groesse) return std::unexpected(std::string(TEXT_KEINE_GROESSE));

@@ -1,14 +1,18 @@
 #pragma once
 // Project files on the Auftragsplaner, read over HTTP with byte ranges: the client of one
 // portal project, the check of each answer, and opening a link.
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "lesedienst/projekt.hpp"
@@ -39,8 +43,12 @@ struct Portalantwort {
     long status = 0;
     std::optional<std::string> content_range;
     std::optional<std::string> abbruch;  // the connection broke while the body was read
-    std::size_t koerper = 0;             // body bytes taken into the caller's buffer
+    std::size_t koerper = 0;             // body bytes the caller took
 };
+
+// Takes the body of a 206 as it arrives, chunk by chunk; returns how many bytes it took. Taking
+// fewer than offered ends the transfer on purpose (not counted as a broken connection).
+using Senke = std::function<std::size_t(std::span<const std::byte> daten)>;
 
 // The answer for further use, or the portal's message for a failed request, 403 and other
 // statuses from 400 on.
@@ -61,6 +69,11 @@ public:
     // its size; any other body is not kept. Redirects are followed as the link rules allow.
     Portalantwort hole(std::uint64_t erstes, std::uint64_t letztes, std::span<std::byte> ziel);
 
+    // The same, the body of a 206 handed to `senke` as it arrives (an empty one keeps nothing).
+    // Once `halt` is set the transfer ends within about a second, even when nothing arrives.
+    Portalantwort hole(std::uint64_t erstes, std::uint64_t letztes, const Senke& senke,
+                       const std::atomic<bool>* halt = nullptr);
+
 private:
     struct Geteilt;
     Portalclient(std::string adresse, Portaleinstellungen einstellungen, std::unique_ptr<Geteilt> geteilt);
@@ -77,6 +90,39 @@ private:
 // Exactly `ziel.size()` bytes from `offset` on: the whole rest in one request, again from where
 // an answer ended if the portal delivered fewer bytes.
 std::expected<void, std::string> lies_portal(const Portal& portal, std::uint64_t offset, std::span<std::byte> ziel);
+
+// A range of the portal's file read in order by a sender, piece after piece, as one request
+// for the whole range: a thread of its own takes the answer as it arrives and hands each chunk
+// straight into the piece the reader waits on, so no more than the reader's piece and the
+// client's receive buffer are held, however long the range. The portal is asked again from
+// where an answer ended only when it delivered fewer bytes. Ending the stream early ends its
+// transfer.
+class Portalstrom {
+public:
+    Portalstrom(Portal portal, std::uint64_t offset, std::uint64_t laenge);
+    ~Portalstrom();
+    Portalstrom(const Portalstrom&) = delete;
+    Portalstrom& operator=(const Portalstrom&) = delete;
+
+    // The next `ziel.size()` bytes of the range, or the portal's message.
+    std::expected<void, std::string> lies(std::span<std::byte> ziel);
+
+private:
+    void starte();
+    std::size_t nimm(std::span<const std::byte> daten);
+
+    Portal portal_;
+    std::uint64_t naechstes_;  // the first byte not handed over yet
+    std::uint64_t ende_;       // one past the range's last byte
+    std::mutex sperre_;
+    std::condition_variable wechsel_;
+    std::span<std::byte> ziel_;  // the reader's piece, while it waits for it
+    std::size_t gefuellt_ = 0;
+    bool laeuft_ = false;
+    std::optional<Portalantwort> antwort_;  // how the last transfer ended
+    std::atomic<bool> halt_{false};
+    std::thread faden_;
+};
 
 // Opens a portal link: checks it, learns the file's size and indexes the container from its
 // tail and central directory. A refused link sends no request.

@@ -2,6 +2,7 @@
 // fault of the portal with the message the user sees.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 
 #include "gemeinsam.hpp"
@@ -270,6 +271,102 @@ TEST(PortalLesen, KurzesTeilstueckWirdFortgesetzt) {
     ASSERT_LT(i + 1, anfragen.size());
     EXPECT_EQ(anfragen[i].range, bereich_text(o, ende));
     EXPECT_EQ(anfragen[i + 1].range, bereich_text(o + 150000, ende));
+}
+
+// A streamed range is one request for all of it, read piece by piece as the answer arrives;
+// the portal is asked again, from where its answer ended, only when it delivered less.
+TEST(PortalStrom, EineAnfrageFuerDenGanzenBereich) {
+    const std::string datei = portaltest::projekt_bytes();
+    std::atomic<int> modus{0};
+    std::atomic<int> antworten{0};  // data answers in this case
+    testpeer::Peer peer([&](const Anfrage& a, std::size_t) {
+        auto b = testpeer::bereich(a.range);
+        const bool daten = b && b->second - b->first > 100000;
+        if (daten && modus == 1 && b->second > b->first) {  // half of what was asked, honestly labelled
+            b->second = b->first + (b->second - b->first) / 2;
+            return testpeer::teilstueck(datei, {a.pfad, bereich_text(b->first, b->second)});
+        }
+        if (daten && modus == 2) {  // half, and then the link has expired
+            if (antworten++ > 0) return Auftritt{testpeer::antwort(403, {}, "")};
+            b->second = b->first + (b->second - b->first) / 2;
+            return testpeer::teilstueck(datei, {a.pfad, bereich_text(b->first, b->second)});
+        }
+        auto gut = testpeer::teilstueck(datei, a);
+        if (daten && modus == 3) {  // the connection breaks after 150,000 bytes of the body
+            gut.roh.resize(gut.roh.size() - 150000);
+            gut.schliessen = true;
+        }
+        return gut;
+    });
+    const auto projekt = lesedienst::oeffne_link(portaltest::link(peer.basis() + PFAD));
+    ASSERT_TRUE(projekt) << projekt.error();
+    ASSERT_EQ(portaltest::eintrag(*projekt, "manifest.json"), "{}");
+    ASSERT_EQ(portaltest::eintrag(*projekt, "daten.bin").size(), 300000u);  // learns its offset
+    const auto& portal = std::get<lesedienst::Portal>(projekt->quelle);
+    const std::uint64_t o = *projekt->eintraege.at("daten.bin").bekannter_offset();
+    const std::uint64_t ende = o + 299999;
+
+    struct Fall {
+        int modus;
+        std::vector<std::string> ranges;  // what the peer is asked first, in order
+        bool nur_anfang;                  // more requests may follow those
+        std::vector<std::string> stuecke;  // each 100,000-byte piece: "" read right, or the message
+    };
+    for (const auto& fall : std::vector<Fall>{
+             {0, {bereich_text(o, ende)}, false, {"", "", ""}},
+             {1, {bereich_text(o, ende), bereich_text(o + 150000, ende), bereich_text(o + 225000, ende)}, true,
+              {"", "", ""}},
+             {2, {bereich_text(o, ende), bereich_text(o + 150000, ende)}, false,
+              {"", std::string(lesedienst::TEXT_LINK_ABGELAUFEN), std::string(lesedienst::TEXT_LINK_ABGELAUFEN)}},
+             {3, {bereich_text(o, ende)}, false,
+              {"", "Verbindung abgebrochen: transfer closed with 150000 bytes remaining to read",
+               "Verbindung abgebrochen: transfer closed with 150000 bytes remaining to read"}},
+         }) {
+        SCOPED_TRACE(fall.modus);
+        modus = fall.modus;
+        antworten = 0;
+        const std::size_t vorher = peer.anfragen().size();
+        {
+            lesedienst::Portalstrom strom(portal, o, 300000);
+            for (std::size_t i = 0; i < fall.stuecke.size(); ++i) {
+                SCOPED_TRACE(i);
+                std::string stueck(100000, '\0');
+                const auto r = strom.lies({reinterpret_cast<std::byte*>(stueck.data()), stueck.size()});
+                EXPECT_EQ(r ? "" : r.error(), fall.stuecke[i]);
+                if (r) EXPECT_TRUE(stueck == datei.substr(o + i * 100000, 100000));
+            }
+        }
+        std::vector<std::string> ranges;
+        for (const auto& a : peer.anfragen()) ranges.push_back(a.range);
+        ranges.erase(ranges.begin(), ranges.begin() + static_cast<std::ptrdiff_t>(vorher));
+        if (fall.nur_anfang && ranges.size() > fall.ranges.size()) ranges.resize(fall.ranges.size());
+        EXPECT_EQ(ranges, fall.ranges);
+    }
+    modus = 0;
+
+    // Through the endpoint as the loopback server sends it: the entry's local header once, then
+    // one request however many pieces the sender reads.
+    lesedienst::setze_argumente({portaltest::link(peer.basis() + PFAD)});
+    const std::size_t vorher = peer.anfragen().size();
+    const auto a = lesedienst::bediene(http::Anfrage{"GET", "/e/daten.bin", {}}, lesedienst::Lieferung::Strom);
+    ASSERT_EQ(a.status, 200) << a.koerper;
+    ASSERT_TRUE(a.strom);
+    std::string gesendet;
+    for (std::uint64_t ab = 0; ab < a.strom->laenge;) {
+        std::string stueck(std::min<std::uint64_t>(a.strom->stueck, a.strom->laenge - ab), '\0');
+        const auto r = a.strom->lies(ab, {reinterpret_cast<std::byte*>(stueck.data()), stueck.size()});
+        ASSERT_TRUE(r) << r.error();
+        gesendet += stueck;
+        ab += stueck.size();
+    }
+    EXPECT_LT(a.strom->stueck, 300000u) << "more than one piece";
+    EXPECT_TRUE(gesendet == datei.substr(o, 300000));
+    const auto anfragen = peer.anfragen();
+    ASSERT_GE(anfragen.size(), vorher + 1);
+    EXPECT_EQ(anfragen.back().range, bereich_text(o, ende));
+    EXPECT_EQ(std::count_if(anfragen.begin() + static_cast<std::ptrdiff_t>(vorher), anfragen.end(),
+                            [&](const Anfrage& x) { return x.range.ends_with("-" + std::to_string(ende)); }),
+              1);
 }
 
 // Through the selection and the endpoint, as the page reads: a failed open is kept until the

@@ -9,7 +9,7 @@ import { add, mul, sub } from './plan-mathe.js';
 import { P } from './zustand.js';
 import { cam, canvas, M, neueMatrix, setzeCanvas } from './kamera.js';
 import { labelSchicht } from './plan-labels.js';
-import { sichtbareBereiche, stueckeBilden } from './plan-sicht.js';
+import { boxSetzen, sichtbareBereiche, stueckeSchneiden } from './plan-sicht.js';
 import { rufe } from './vertrag.js';
 
 const PLAN_VS = `
@@ -48,8 +48,10 @@ let netzEcken = 0;
 let linienBereiche = [];
 let luecken = [];
 let ersatzEcken = 0;
-let netzStuecke = [];
-let ersatzStuecke = [];
+// The pieces of both buffers with their boxes; null while their boxes are still being
+// worked out, and then a frame draws all.
+let netzStuecke = null;
+let ersatzStuecke = null;
 // Vertices the last frame drew of both buffers, the pieces out of view left out; tests and
 // benchmarks may turn the leaving out off (sicht.an) to compare.
 export let gezeichnet = 0;
@@ -116,7 +118,7 @@ export function webglAktiv() {
 
 // Takes over a built scene (nine floats per vertex) as the one vertex buffer, with each
 // line's vertex range [start, end) in it by line index.
-export function ladeNetz(daten, bereiche = []) {
+export function ladeNetz(daten, bereiche = [], gueltig = () => true) {
   netzEcken = daten.length / 9;
   linienBereiche = bereiche;
   luecken = [];
@@ -124,7 +126,8 @@ export function ladeNetz(daten, bereiche = []) {
   ersatzStuecke = [];
   vertCount = netzEcken;
   if (gl) {
-    netzStuecke = stueckeBilden(daten, bereiche.flat());
+    netzStuecke = null;
+    vermessen(daten, bereiche.flat(), 'netz', gueltig, (st) => { netzStuecke = st; });
     gl.bindBuffer(gl.ARRAY_BUFFER, buf);
     gl.bufferData(gl.ARRAY_BUFFER, daten, gl.STATIC_DRAW);
   }
@@ -137,10 +140,37 @@ export function ersetzeLinien(indizes, daten) {
   ersatzEcken = daten.length / 9;
   vertCount = netzEcken - luecken.reduce((s, [a, e]) => s + e - a, 0) + ersatzEcken;
   if (gl) {
-    ersatzStuecke = stueckeBilden(daten);
+    ersatzStuecke = null;
+    vermessen(daten, [], 'ersatz', () => true, (st) => { ersatzStuecke = st; });
     gl.bindBuffer(gl.ARRAY_BUFFER, ersatzBuf);
     gl.bufferData(gl.ARRAY_BUFFER, daten, gl.DYNAMIC_DRAW);
   }
+}
+
+// Reading every vertex for the boxes costs a large scene about as much as building it, so it
+// is done after the scene is handed over, in slices between frames; a newer scene for the
+// same buffer stops the older work, and so does data that `gueltig` no longer vouches for
+// (its array written again): the frames then keep drawing all.
+const VERMESSEN_JE_SCHRITT = 64;
+const vermessenLaeuft = { netz: 0, ersatz: 0 };
+
+function vermessen(daten, grenzen, welcher, gueltig, fertig) {
+  const lauf = ++vermessenLaeuft[welcher];
+  const stuecke = stueckeSchneiden(Math.floor(daten.length / 9), grenzen);
+  let i = 0;
+  const schritt = () => {
+    if (vermessenLaeuft[welcher] !== lauf || !gueltig()) return;
+    const ende = Math.min(stuecke.length, i + VERMESSEN_JE_SCHRITT);
+    for (; i < ende; i++) boxSetzen(daten, stuecke[i]);
+    if (i < stuecke.length) setTimeout(schritt, 0);
+    else fertig(stuecke);
+  };
+  setTimeout(schritt, 0);
+}
+
+// Whether the frames already leave out what is out of view (tests wait for it).
+export function sichtBereit() {
+  return !!netzStuecke && (!ersatzEcken || !!ersatzStuecke);
 }
 
 function zeigeAttribute(b) {
@@ -162,8 +192,9 @@ function zeichneBereiche(b, bereiche) {
 function zeichneNetz() {
   gezeichnet = 0;
   const m = sicht.an ? M : null;
-  zeichneBereiche(buf, sichtbareBereiche(netzStuecke, m, luecken));
-  if (ersatzEcken) zeichneBereiche(ersatzBuf, sichtbareBereiche(ersatzStuecke, m));
+  const alle = (n) => [{ a: 0, e: n, lo: null, hi: null }];
+  zeichneBereiche(buf, sichtbareBereiche(netzStuecke || stueckeSchneiden(netzEcken, linienBereiche.flat()), netzStuecke && m, luecken));
+  if (ersatzEcken) zeichneBereiche(ersatzBuf, sichtbareBereiche(ersatzStuecke || alle(ersatzEcken), ersatzStuecke && m));
 }
 
 export function redraw() {

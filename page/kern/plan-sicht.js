@@ -9,22 +9,30 @@
 // Vertices per piece at most: a multiple of three, so pieces hold whole triangles.
 export const STUECK_ECKEN = 3 * 2048;
 
-// Cuts daten (nine floats per vertex, positions first) into pieces that do not cross any of
-// the given vertex indices; yields {a, e, lo, hi} for the vertex range [a, e) and its box.
-export function stueckeBilden(daten, grenzen = []) {
-  const n = Math.floor(daten.length / 9);
+// The pieces of n vertices that do not cross any of the given vertex indices: {a, e} for
+// the vertex range [a, e), without their boxes yet.
+export function stueckeSchneiden(n, grenzen = []) {
   const schnitte = [...new Set([0, n, ...grenzen.filter((g) => g > 0 && g < n)])].sort((x, y) => x - y);
   const stuecke = [];
   for (let s = 0; s + 1 < schnitte.length; s++) {
     for (let a = schnitte[s]; a < schnitte[s + 1]; a += STUECK_ECKEN) {
-      const e = Math.min(schnitte[s + 1], a + STUECK_ECKEN);
-      stuecke.push(boxVon(daten, a, e));
+      stuecke.push({ a, e: Math.min(schnitte[s + 1], a + STUECK_ECKEN), lo: null, hi: null });
     }
   }
   return stuecke;
 }
 
-function boxVon(d, a, e) {
+// Cuts daten (nine floats per vertex, positions first) into pieces and gives each the box of
+// its vertices (lo, hi).
+export function stueckeBilden(daten, grenzen = []) {
+  const stuecke = stueckeSchneiden(Math.floor(daten.length / 9), grenzen);
+  for (const s of stuecke) boxSetzen(daten, s);
+  return stuecke;
+}
+
+// Sets the box of a piece from its vertices in daten.
+export function boxSetzen(d, s) {
+  const { a, e } = s;
   let x0 = Infinity, y0 = Infinity, z0 = Infinity;
   let x1 = -Infinity, y1 = -Infinity, z1 = -Infinity;
   for (let i = a * 9, ende = e * 9; i < ende; i += 9) {
@@ -36,7 +44,8 @@ function boxVon(d, a, e) {
     if (z < z0) z0 = z;
     if (z > z1) z1 = z;
   }
-  return { a, e, lo: [x0, y0, z0], hi: [x1, y1, z1] };
+  s.lo = [x0, y0, z0];
+  s.hi = [x1, y1, z1];
 }
 
 // The six planes of the view (left, right, bottom, top, near, far) of a column-major view-

@@ -379,8 +379,12 @@ function leitungNetz(line, i, selIndex, ans) {
 // Vertex range [start, end) of each line in the last netzBauen, by index in p.leitungen.
 export let linienBereiche = [];
 
+// Counts the builds: data handed over from netzDaten stays valid until the next one.
+let netzStand = 0;
+
 // The scene of a project with a selected line and view settings, into netzDaten[0, netzN).
 export function netzBauen(p, selIndex, ans) {
+  netzStand++;
   netzN = 0;
   linienDatenVergessen();
   linienBereiche = [];
@@ -409,7 +413,8 @@ function ansSchluessel() {
 export function buildMesh() {
   netzBauen(P, sel, ANS);
   gebaut = { p: P, sel, ans: ansSchluessel() };
-  ladeNetz(netzDaten.subarray(0, netzN), linienBereiche);
+  const stand = netzStand;
+  ladeNetz(netzDaten.subarray(0, netzN), linienBereiche, () => stand === netzStand);
 }
 
 // The lines with the given indices as they look with the current selection, one after the

@@ -366,8 +366,10 @@ test('parts out of view are left out of the frame, the pixels stay the same', as
       ['the long line selected again, close to its bend', () => { selectLine(0); cam.target = [50, 0, 0]; cam.dist = 3; cam.yaw = 2; cam.pitch = 0.3; }, 0.5],
     ];
     for (const [fall, kamera, anteil] of faelle) {
-      const r = await page.evaluate((quelle) => {
-        (0, eval)(quelle)();
+      await page.evaluate((q) => (0, eval)(q)(), '(' + kamera + ')');
+      // the pieces' boxes are worked out after a build, between frames
+      await page.waitForFunction(() => window.__rv.kern.render.sichtBereit());
+      const r = await page.evaluate(() => {
         const render = window.__rv.kern.render;
         const c = window.__rv.kern.kamera.canvas;
         const bild = () => {
@@ -383,7 +385,7 @@ test('parts out of view are left out of the frame, the pixels stay the same', as
         const ohne = bild();
         render.sicht.an = true;
         return { mit, ohne, ecken: render.vertCount };
-      }, '(' + kamera + ')');
+      });
       assert.ok(r.ohne.gesetzt, fall + ': something is drawn');
       assert.equal(r.mit.summe, r.ohne.summe, fall + ': the same pixels');
       assert.equal(r.ohne.gezeichnet, r.ecken, fall + ': without leaving out, all vertices are drawn');

@@ -32,7 +32,12 @@ r.sync = document.getElementById('isync').textContent;
 v.muted = true;
 await v.play();
 await warte(() => v.currentTime > 4, 30000);
-r.spielt = [I.zustand().m, I.meterFuer(v.currentTime)];
+// The camera moves on the next frame after the video's clock; on a busy machine frames come
+// late, so look for the moment a frame has caught up rather than at one arbitrary instant.
+await warte(() => {
+  r.spielt = [I.zustand().m, I.meterFuer(v.currentTime)];
+  return r.spielt[0] > 1 && Math.abs(r.spielt[0] - r.spielt[1]) < 0.3;
+}, 10000).catch(() => {});
 v.pause();
 await pause(300);
 const vorher = I.zustand().m;

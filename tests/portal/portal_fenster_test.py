@@ -2,8 +2,9 @@
 """A portal link in the real window (run through xvfb-run and dbus-run-session).
 
 The viewer runs with a local project; a second launch with a rovena: link, as the desktop's
-link handler starts it, hands the link to the window: the page opens the project from nginx
-and the window is titled after the link's name.
+link handler starts it, hands the link to the window: the page opens the project from nginx,
+the window is titled after the link's name, the selected line's video plays from the portal
+and "Datei prüfen" finds every file intact.
 """
 import json
 import os
@@ -40,7 +41,10 @@ class PortalImFenster(unittest.TestCase):
                      + urllib.parse.quote("Haus am Portal.rv3d"))
 
         self.zustand = os.path.join(self.ordner, "zustand.json")
+        self.ergebnis = os.path.join(self.ordner, "ergebnis.json")
         self.umgebung = dict(os.environ, RV_TEST_ZUSTAND=self.zustand, HOME=self.ordner,
+                             RV_TEST_SKRIPT=os.path.join(HIER, "portal_fenster_pruefung.js"),
+                             RV_TEST_ERGEBNIS=self.ergebnis,
                              RV_UPDATE_URL="http://127.0.0.1:1/latest-viewer.json")
         self.protokoll = open(os.path.join(self.ordner, "viewer.log"), "w+")
         self.addCleanup(self.protokoll.close)
@@ -67,6 +71,13 @@ class PortalImFenster(unittest.TestCase):
         log = "\n".join(zustand["zustand"]["log"])
         self.assertRegex(log, r"3D: \d+ Leitungen")
         self.assertNotIn("FEHLER", log)
+
+        e = warte_auf(lambda: lies_json(self.ergebnis), 300, "Video und Prüfung in der Seite")
+        self.assertNotIn("fehler", e, e)
+        self.assertEqual(e["video"]["fehler"], None, e)
+        self.assertGreater(e["video"]["currentTime"], 1, e)
+        self.assertRegex(e["pruefung"], r"\] Alle \d+ Dateien unversehrt \(", e)
+        self.assertEqual(e["log"], [])
         bild = os.environ.get("RV_TEST_BILD") or os.path.join(self.ordner, "fenster.png")
         subprocess.run(["import", "-window", "root", bild], check=True)
         # Nothing the viewer printed names the link's token.

@@ -306,13 +306,18 @@
     return aus.d.subarray(0, aus.n);
   }
 
-  function punkt(aus, p, n, c) {
+  // Room for one more vertex: the array doubles when full.
+  function platz(aus) {
     if (aus.n + 9 > aus.d.length) {
       const d = new Float32Array(2 * aus.d.length);
       d.set(aus.d);
       aus.d = d;
     }
-    const d = aus.d;
+    return aus.d;
+  }
+
+  function punkt(aus, p, n, c) {
+    const d = platz(aus);
     const o = aus.n;
     d[o] = p[0]; d[o + 1] = p[1]; d[o + 2] = p[2];
     d[o + 3] = n[0]; d[o + 4] = n[1]; d[o + 5] = n[2];
@@ -337,12 +342,7 @@
 
   // Point j of a ring (six floats each: position, normal) as one vertex in colour c.
   function ringPunkt(aus, R, j, c) {
-    if (aus.n + 9 > aus.d.length) {
-      const d = new Float32Array(2 * aus.d.length);
-      d.set(aus.d);
-      aus.d = d;
-    }
-    const d = aus.d;
+    const d = platz(aus);
     const o = aus.n;
     const i = 6 * j;
     d[o] = R[i]; d[o + 1] = R[i + 1]; d[o + 2] = R[i + 2];

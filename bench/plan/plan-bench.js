@@ -133,6 +133,12 @@ async function seite(browser, projekt) {
       if (gl) gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
       document.body.getBoundingClientRect();
     };
+    // After a build the frames leave out what is out of view once the pieces' boxes are
+    // worked out, between frames; a measurement of frames waits for that.
+    window.__sichtBereit = async () => {
+      const bereit = window.__rv.kern.render.sichtBereit;
+      while (bereit && !bereit()) await new Promise((r) => setTimeout(r, 10));
+    };
     window.__drehFrame = () => {
       cam.yaw += 0.01;
       window.__rv.kern.render.draw();
@@ -176,7 +182,7 @@ async function gross(browser, cdp) {
     const frame = await miss(page, cdp, 10, (n) => window.__wiederhole(() => { window.__rv.kern.render.draw(); window.__fertig(); }, n));
     // Close to one line of the site, as when looking at a part of it.
     const nahFrame = await miss(page, cdp, 10, (n) => window.__wiederhole(window.__drehFrame, n),
-      () => { cam.target = P.leitungen[260].achse[1].slice(); cam.dist = 12; });
+      () => { cam.target = P.leitungen[260].achse[1].slice(); cam.dist = 12; return window.__sichtBereit(); });
     const nahEcken = await page.evaluate(() => window.__rv.kern.render.gezeichnet);
     const auswahlNah = await miss(page, cdp, 10, (n) => {
       let i = 260;
@@ -266,9 +272,9 @@ async function viele(browser, cdp) {
     }, n, () => { document.querySelector('[data-modus="bestand"]').click(); window.__drehFrame(); }));
     const ecken = await page.evaluate(() => window.__rv.state().vertCount);
     const bild = await miss(page, cdp, 15, (n) => window.__wiederhole(window.__drehFrame, n),
-      () => { window.__rv.kern.render.ansicht('start'); });
+      () => { window.__rv.kern.render.ansicht('start'); return window.__sichtBereit(); });
     const nah = await miss(page, cdp, 15, (n) => window.__wiederhole(window.__drehFrame, n),
-      () => { window.__rv.kern.render.ansicht('start'); cam.dist = 6; cam.target = [20, 0, -1.5]; });
+      () => { window.__rv.kern.render.ansicht('start'); cam.dist = 6; cam.target = [20, 0, -1.5]; return window.__sichtBereit(); });
     const nahEcken = await page.evaluate(() => window.__rv.kern.render.gezeichnet);
     kopf(p, 'Viele Feststellungen auf einer Leitung');
     zeile('Moduswechsel nach Schäden', wechsel, 200);

@@ -32,6 +32,7 @@ std::string_view inhaltstyp(std::string_view pfad) {
     if (endung == "js" || endung == "mjs") return "text/javascript; charset=utf-8";
     if (endung == "css") return "text/css; charset=utf-8";
     if (endung == "json") return "application/json";
+    if (endung == "svg") return "image/svg+xml";
     if (endung == "ttf") return "font/ttf";
     if (endung == "pfb") return "application/x-font-type1";
     if (endung == "txt" || name == "LICENSE" || name.starts_with("LICENSE_"))

@@ -13,8 +13,9 @@ std::string quellen(std::string_view direktive, const std::vector<std::string>& 
     return aus;
 }
 
-std::string richtlinie(const std::vector<std::string>& projekt, const std::vector<std::string>& kanal) {
-    std::vector<std::string> skripte{"'self'"};
+// `skripte`: where the page's own script files come from, besides its hashed inline scripts.
+std::string richtlinie(std::vector<std::string> skripte, const std::vector<std::string>& projekt,
+                       const std::vector<std::string>& kanal) {
     for (const auto hash : skript_hashes()) skripte.push_back("'sha256-" + std::string(hash) + "'");
 
     std::vector<std::string> bilder{"'self'", "blob:", "data:"};
@@ -28,7 +29,8 @@ std::string richtlinie(const std::vector<std::string>& projekt, const std::vecto
     }
     return "default-src 'self'; " + quellen("script-src", skripte) +
            "; style-src 'self' 'unsafe-inline'; " + quellen("img-src", bilder) + "; " +
-           quellen("media-src", medien) + "; " + quellen("connect-src", verbindungen);
+           quellen("media-src", medien) + "; " + quellen("connect-src", verbindungen) +
+           "; frame-ancestors 'none'; base-uri 'none'";
 }
 
 }  // namespace
@@ -37,9 +39,17 @@ std::string richtlinie_fenster(std::uint16_t port, std::string_view kanal) {
     const std::string http = "http://127.0.0.1:" + std::to_string(port);
     std::vector<std::string> kanalquellen;
     if (!kanal.empty()) kanalquellen = {std::string(kanal) + ":", http};
-    return richtlinie({"rv:", http}, kanalquellen);
+    return richtlinie({"'self'"}, {"rv:", http}, kanalquellen);
 }
 
-std::string richtlinie_dienst() { return richtlinie({}, {}); }
+std::string richtlinie_dienst(std::uint16_t port) {
+    std::vector<std::string> skripte;
+    for (const auto& asset : tabelle()) {
+        if (!asset.pfad.ends_with(".js")) continue;
+        for (const char* host : {"127.0.0.1", "localhost"})
+            skripte.push_back("http://" + std::string(host) + ":" + std::to_string(port) + std::string(asset.pfad));
+    }
+    return richtlinie(std::move(skripte), {}, {});
+}
 
 }  // namespace assets

@@ -52,7 +52,7 @@ http::Antwort beantworte(const http::Anfrage& anfrage, const Einstellungen& eins
     }
     if (einstellungen.seite) {
         const auto pfad = std::string_view(ziel).substr(0, ziel.find_first_of("?#"));
-        return liefere_seite(anfrage.methode, pfad, einstellungen.richtlinie);
+        return liefere_seite(anfrage.methode, pfad, einstellungen.richtlinie ? einstellungen.richtlinie(port) : "");
     }
     return http::fehlerantwort(404, "Unbekannte Adresse");
 }

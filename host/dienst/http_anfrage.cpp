@@ -17,6 +17,12 @@ std::string_view trimme(std::string_view s) {
     return s;
 }
 
+// Whether all fields of this name carry the same value.
+bool einig(const http::Kopfzeilen& kopfzeilen, std::string_view name) {
+    const auto [anfang, ende] = kopfzeilen.equal_range(name);
+    return std::all_of(anfang, ende, [&](const auto& feld) { return feld.second == anfang->second; });
+}
+
 }  // namespace
 
 std::expected<http::Anfrage, int> lies_anfragekopf(std::string_view kopf) {
@@ -65,8 +71,10 @@ std::expected<http::Anfrage, int> lies_anfragekopf(std::string_view kopf) {
         for (unsigned char c : wert)
             if ((c < 0x20 && c != '\t') || c == 0x7f) return std::unexpected(400);
         anfrage.kopfzeilen.emplace(std::string(name), std::string(wert));
-        // Two Host fields could make the Host check and the rest disagree.
+        // Two Host fields could make the Host check and the rest disagree; two lengths that
+        // differ leave open where this request ends and the next begins.
         if (anfrage.kopfzeilen.count("Host") > 1) return std::unexpected(400);
+        if (!einig(anfrage.kopfzeilen, "Content-Length")) return std::unexpected(400);
     }
     return anfrage;
 }

@@ -11,6 +11,7 @@ std::string_view statustext(int status) {
         case 403: return "Forbidden";
         case 404: return "Not Found";
         case 405: return "Method Not Allowed";
+        case 408: return "Request Timeout";
         case 413: return "Content Too Large";
         case 416: return "Range Not Satisfiable";
         case 431: return "Request Header Fields Too Large";

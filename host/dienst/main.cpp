@@ -8,6 +8,7 @@
 
 #include "assets/richtlinie.hpp"
 #include "dienst/aufruf.hpp"
+#include "dienst/dateigrenze.hpp"
 #include "dienst/server.hpp"
 #include "lesedienst/wahl.hpp"
 
@@ -39,11 +40,12 @@ int main(int argc, char** argv) {
     if (aufruf->projekt) fuer_wahl.push_back(*aufruf->projekt);
     lesedienst::setze_argumente(fuer_wahl);
 
+    dienst::hebe_dateigrenze();
     dienst::Einstellungen einstellungen;
     einstellungen.port = aufruf->port;
     einstellungen.praefix = "/rv";
     einstellungen.seite = true;
-    einstellungen.richtlinie = assets::richtlinie_dienst();
+    einstellungen.richtlinie = assets::richtlinie_dienst;
     einstellungen.nur_eigene_herkunft = true;
     auto server = dienst::Server::starte(std::move(einstellungen));
     if (!server) {

@@ -4,17 +4,22 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <iostream>
 #include <mutex>
+#include <optional>
+#include <span>
 #include <new>
 #include <set>
 #include <system_error>
@@ -33,6 +38,12 @@ struct Zustand {
     std::uint16_t port = 0;
     int lauscher = -1;
     int wecker = -1;  // eventfd that ends the accept loop
+    int hoechstens = 0;  // connections at once, the setting within the open-files limit
+    // Whole answers made at start, sent when there is no memory or no thread for a request:
+    // an answer about missing memory must not need any.
+    std::string kein_speicher;
+    std::string ueberlastet;
+    std::string interner_fehler;
     std::mutex sperre;
     std::condition_variable leer;
     std::set<int> verbindungen;
@@ -49,6 +60,17 @@ namespace {
 
 constexpr int LEERLAUF_SEKUNDEN = 60;  // an idle keep-alive connection is closed after this
 constexpr std::size_t KOERPER_HOECHSTENS = 1024 * 1024;
+// Descriptors kept free of connections, for the project file, the portal and the rest.
+constexpr int RESERVE_DESKRIPTOREN = 64;
+// A connection's thread reads heads, calls the endpoint and sends; the system's default of
+// several MiB per thread would make a thousand connections cost gigabytes of address space.
+#if defined(__SANITIZE_ADDRESS__) || defined(RV_MIT_SANITIZERN)
+constexpr std::size_t STAPEL = 4 * 1024 * 1024;
+#else
+constexpr std::size_t STAPEL = 512 * 1024;
+#endif
+
+using Uhr = std::chrono::steady_clock;
 
 std::string systemfehler(int nummer) { return std::error_code(nummer, std::generic_category()).message(); }
 
@@ -73,59 +95,79 @@ bool sende_alles(int fd, std::string_view kopf, std::string_view koerper) {
     return true;
 }
 
+// A whole answer with its body, ready to send.
+std::string ganze_antwort(const http::Antwort& antwort) { return antwortkopf(antwort, true) + antwort.koerper; }
+
 // Sends a streamed body: a piece is read, sent whole, and only then is the next one read, so a
 // connection holds one piece however long the body, and a reader that falls behind holds up
-// the reading through the socket's back-pressure. When a piece cannot be read the status has
-// long gone out: the connection ends short of its Content-Length, which every client takes for
-// a failed transfer, and the reason goes to standard error.
-bool sende_strom(int fd, const http::Koerperstrom& strom) {
-    if (strom.laenge == 0) return true;
-    const auto stueck = static_cast<std::size_t>(
-        std::min<std::uint64_t>(std::max<std::size_t>(strom.stueck, 1), strom.laenge));
+// the reading through the socket's back-pressure. The piece buffer comes from the caller, who
+// got it before the status went out. When a piece cannot be read the status has long gone out:
+// the connection ends short of its Content-Length, which every client takes for a failed
+// transfer, and the reason goes to standard error.
+bool sende_strom(int fd, const http::Koerperstrom& strom, std::span<std::byte> puffer) {
     const auto abbruch = [&strom](std::uint64_t ab, std::string_view grund) {
-        std::cerr << "rovena: Antwort nach " + std::to_string(ab) + " von " + std::to_string(strom.laenge) +
-                         " Bytes abgebrochen: " + std::string(grund) + "\n";
+        try {
+            std::cerr << "rovena: Antwort nach " + std::to_string(ab) + " von " + std::to_string(strom.laenge) +
+                             " Bytes abgebrochen: " + std::string(grund) + "\n";
+        } catch (...) {
+            // Without memory for the message the connection still ends short; that is all.
+        }
         return false;
     };
-    std::unique_ptr<std::byte[]> puffer(new (std::nothrow) std::byte[stueck]);
-    if (!puffer) return abbruch(0, "zu wenig Arbeitsspeicher");
     for (std::uint64_t ab = 0; ab < strom.laenge;) {
-        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(stueck, strom.laenge - ab));
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(puffer.size(), strom.laenge - ab));
         std::expected<void, std::string> gelesen;
         try {
-            gelesen = strom.lies(ab, {puffer.get(), n});
+            gelesen = strom.lies(ab, puffer.first(n));
         } catch (const std::exception& e) {
-            gelesen = std::unexpected(e.what());
+            return abbruch(ab, e.what());
         }
         if (!gelesen) return abbruch(ab, gelesen.error());
-        if (!sende_alles(fd, {}, {reinterpret_cast<const char*>(puffer.get()), n})) return false;
+        if (!sende_alles(fd, {}, {reinterpret_cast<const char*>(puffer.data()), n})) return false;
         ab += n;
     }
     return true;
 }
 
-// Reads until the empty line that ends a request head. Returns false on a closed or broken
-// connection; `zu_gross` when the head outgrows the limit.
-bool lies_kopf(int fd, std::string& puffer, std::string& kopf, bool& zu_gross) {
-    zu_gross = false;
+enum class Kopf { da, geschlossen, zu_gross, zu_langsam };
+
+// Reads until the empty line that ends a request head. A connection may wait idle for the
+// first byte of its next request for a while; from that byte on the whole head must arrive
+// within `frist`, however the client spreads it.
+Kopf lies_kopf(int fd, std::string& puffer, std::string& kopf, std::chrono::milliseconds frist) {
     std::size_t gesucht_ab = 0;
+    std::optional<Uhr::time_point> bis;
+    if (!puffer.empty()) bis = Uhr::now() + frist;
     for (;;) {
         const auto ende = puffer.find("\r\n\r\n", gesucht_ab);
         if (ende != std::string::npos) {
             kopf = puffer.substr(0, ende);
             puffer.erase(0, ende + 4);
-            return true;
+            return Kopf::da;
         }
-        if (puffer.size() > KOPF_HOECHSTENS) {
-            zu_gross = true;
-            return false;
-        }
+        if (puffer.size() > KOPF_HOECHSTENS) return Kopf::zu_gross;
         gesucht_ab = puffer.size() >= 3 ? puffer.size() - 3 : 0;
+
+        int warten = LEERLAUF_SEKUNDEN * 1000;
+        if (bis) {
+            const auto rest = std::chrono::ceil<std::chrono::milliseconds>(*bis - Uhr::now()).count();
+            if (rest <= 0) return Kopf::zu_langsam;
+            warten = static_cast<int>(std::min<long long>(rest, warten));
+        }
+        pollfd warte{fd, POLLIN, 0};
+        const int bereit = ::poll(&warte, 1, warten);
+        if (bereit < 0 && errno == EINTR) continue;
+        if (bereit < 0) return Kopf::geschlossen;
+        if (bereit == 0) {
+            if (bis) return Kopf::zu_langsam;
+            return Kopf::geschlossen;  // idle for too long: closed without a word, as usual
+        }
         char stueck[16 * 1024];
-        const ssize_t n = ::recv(fd, stueck, sizeof stueck, 0);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        const ssize_t n = ::recv(fd, stueck, sizeof stueck, MSG_DONTWAIT);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+        if (n <= 0) return Kopf::geschlossen;
         puffer.append(stueck, static_cast<std::size_t>(n));
+        if (!bis) bis = Uhr::now() + frist;
     }
 }
 
@@ -149,54 +191,114 @@ bool nur_ziffern(const std::string& s) {
 }
 
 // An exception leaving a detached thread would end the whole program; it ends this request.
+// Running out of memory is left to the caller, which has an answer for it that needs none.
 http::Antwort beantworte_sicher(const http::Anfrage& anfrage, const Zustand& zustand) {
     try {
         return beantworte(anfrage, zustand.einstellungen, zustand.port);
     } catch (const std::bad_alloc&) {
-        return http::fehlerantwort(500, "Zu wenig Arbeitsspeicher für diese Anfrage");
+        throw;
     } catch (const std::exception& e) {
         return http::fehlerantwort(500, std::string("Interner Fehler: ") + e.what());
     }
 }
 
-void bediene_verbindung(const std::shared_ptr<Zustand>& zustand, int fd) {
-    std::string puffer;
-    for (;;) {
-        std::string kopf;
-        bool zu_gross = false;
-        if (!lies_kopf(fd, puffer, kopf, zu_gross)) {
-            if (zu_gross) sende_alles(fd, antwortkopf(http::fehlerantwort(431, "Anfrage zu groß"), true), "");
-            return;
-        }
-        auto anfrage = lies_anfragekopf(kopf);
-        if (!anfrage) {
-            const auto antwort = http::fehlerantwort(anfrage.error(), "Ungültige Anfrage");
-            sende_alles(fd, antwortkopf(antwort, true), antwort.koerper);
-            return;
-        }
-        bool offen = halte_offen(*anfrage);
-        if (http::kopfwert(anfrage->kopfzeilen, "Transfer-Encoding")) {
-            const auto antwort = http::fehlerantwort(501, "Anfragen mit Transfer-Encoding werden nicht unterstützt");
-            sende_alles(fd, antwortkopf(antwort, true), antwort.koerper);
-            return;
-        }
-        if (const std::string* laenge = http::kopfwert(anfrage->kopfzeilen, "Content-Length")) {
-            if (!nur_ziffern(*laenge) || std::stoull(*laenge) > KOERPER_HOECHSTENS) {
-                const auto antwort = http::fehlerantwort(nur_ziffern(*laenge) ? 413 : 400, "Ungültige Anfrage");
-                sende_alles(fd, antwortkopf(antwort, true), antwort.koerper);
-                return;
-            }
-            if (!verwirf_koerper(fd, puffer, std::stoull(*laenge))) return;
-        }
-
-        const auto antwort = beantworte_sicher(*anfrage, *zustand);
-        const bool mit_koerper = anfrage->methode != "HEAD" && hat_koerper(antwort.status);
-        const bool ganz = mit_koerper && !antwort.strom;
-        if (!sende_alles(fd, antwortkopf(antwort, !offen), ganz ? std::string_view(antwort.koerper) : std::string_view{}))
-            return;
-        if (mit_koerper && antwort.strom && !sende_strom(fd, *antwort.strom)) return;
-        if (!offen) return;
+// One request on the connection, answered. False when the connection ends with it. Nothing in
+// here allocates once the first byte of the answer has gone out, so that a failure to
+// allocate can still be answered in full.
+bool bediene_anfrage(const Zustand& zustand, int fd, std::string& puffer) {
+    std::string kopf;
+    switch (lies_kopf(fd, puffer, kopf, zustand.einstellungen.kopf_frist)) {
+        case Kopf::da: break;
+        case Kopf::geschlossen: return false;
+        case Kopf::zu_gross:
+            sende_alles(fd, ganze_antwort(http::fehlerantwort(431, "Anfrage zu groß")), {});
+            return false;
+        case Kopf::zu_langsam:
+            sende_alles(fd, ganze_antwort(http::fehlerantwort(408, "Anfrage kam nicht rechtzeitig an")), {});
+            return false;
     }
+    auto anfrage = lies_anfragekopf(kopf);
+    if (!anfrage) {
+        sende_alles(fd, ganze_antwort(http::fehlerantwort(anfrage.error(), "Ungültige Anfrage")), {});
+        return false;
+    }
+    const bool offen = halte_offen(*anfrage);
+    if (http::kopfwert(anfrage->kopfzeilen, "Transfer-Encoding")) {
+        sende_alles(fd, ganze_antwort(http::fehlerantwort(501, "Anfragen mit Transfer-Encoding werden nicht unterstützt")), {});
+        return false;
+    }
+    if (const std::string* laenge = http::kopfwert(anfrage->kopfzeilen, "Content-Length")) {
+        if (!nur_ziffern(*laenge) || std::stoull(*laenge) > KOERPER_HOECHSTENS) {
+            sende_alles(fd, ganze_antwort(http::fehlerantwort(nur_ziffern(*laenge) ? 413 : 400, "Ungültige Anfrage")), {});
+            return false;
+        }
+        if (!verwirf_koerper(fd, puffer, std::stoull(*laenge))) return false;
+    }
+
+    const auto antwort = beantworte_sicher(*anfrage, zustand);
+    if (antwort.kein_speicher) throw std::bad_alloc();
+    const bool mit_koerper = anfrage->methode != "HEAD" && hat_koerper(antwort.status);
+    const bool strom = mit_koerper && antwort.strom && antwort.strom->laenge > 0;
+    std::unique_ptr<std::byte[]> stueck;
+    std::size_t stueckgroesse = 0;
+    if (strom) {
+        stueckgroesse = static_cast<std::size_t>(
+            std::min<std::uint64_t>(std::max<std::size_t>(antwort.strom->stueck, 1), antwort.strom->laenge));
+        stueck.reset(new (std::nothrow) std::byte[stueckgroesse]);
+        if (!stueck) throw std::bad_alloc();
+    }
+    const std::string antwort_kopf = antwortkopf(antwort, !offen);
+    const bool ganz = mit_koerper && !antwort.strom;
+    if (!sende_alles(fd, antwort_kopf, ganz ? std::string_view(antwort.koerper) : std::string_view{})) return false;
+    if (strom && !sende_strom(fd, *antwort.strom, {stueck.get(), stueckgroesse})) return false;
+    return offen;
+}
+
+void bediene_verbindung(const Zustand& zustand, int fd) {
+    std::string puffer;
+    try {
+        while (bediene_anfrage(zustand, fd, puffer)) {
+        }
+    } catch (const std::bad_alloc&) {
+        sende_alles(fd, zustand.kein_speicher, {});
+    } catch (...) {
+        // Whatever else went wrong before the answer began, it ends this connection only.
+        sende_alles(fd, zustand.interner_fehler, {});
+    }
+}
+
+// Answers a connection that gets no thread with a whole prepared answer and closes it. What
+// the client already sent is read first, so that closing does not reset the connection and
+// take the answer with it.
+void lehne_ab(int fd, std::string_view antwort) {
+    ::send(fd, antwort.data(), antwort.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    ::shutdown(fd, SHUT_WR);
+    char rest[4096];
+    while (::recv(fd, rest, sizeof rest, MSG_DONTWAIT) > 0) {
+    }
+    ::close(fd);
+}
+
+// A detached thread with a small stack. False when the system gives none.
+bool starte_faden(std::function<void()> arbeit) {
+    auto auftrag = std::make_unique<std::function<void()>>(std::move(arbeit));
+    pthread_attr_t eigenschaften;
+    if (::pthread_attr_init(&eigenschaften) != 0) return false;
+    ::pthread_attr_setstacksize(&eigenschaften, STAPEL);
+    ::pthread_attr_setdetachstate(&eigenschaften, PTHREAD_CREATE_DETACHED);
+    pthread_t faden;
+    const int fehler = ::pthread_create(
+        &faden, &eigenschaften,
+        [](void* p) -> void* {
+            std::unique_ptr<std::function<void()>> auftrag(static_cast<std::function<void()>*>(p));
+            (*auftrag)();
+            return nullptr;
+        },
+        auftrag.get());
+    ::pthread_attr_destroy(&eigenschaften);
+    if (fehler != 0) return false;
+    auftrag.release();  // the thread owns it now
+    return true;
 }
 
 void starte_verbindung(const std::shared_ptr<Zustand>& zustand, int fd) {
@@ -206,24 +308,38 @@ void starte_verbindung(const std::shared_ptr<Zustand>& zustand, int fd) {
             ::close(fd);
             return;
         }
-        zustand->verbindungen.insert(fd);
+        if (zustand->laufend >= zustand->hoechstens) {
+            lehne_ab(fd, zustand->ueberlastet);
+            return;
+        }
+        try {
+            zustand->verbindungen.insert(fd);
+        } catch (const std::bad_alloc&) {
+            lehne_ab(fd, zustand->kein_speicher);
+            return;
+        }
         ++zustand->laufend;
     }
-    const auto ende = [zustand, fd] {
+    const auto ende = [zustand, fd](bool abgelehnt) {
         std::lock_guard lock(zustand->sperre);
         zustand->verbindungen.erase(fd);
-        ::close(fd);
+        if (abgelehnt)
+            lehne_ab(fd, zustand->kein_speicher);
+        else
+            ::close(fd);
         --zustand->laufend;
         zustand->leer.notify_all();
     };
+    bool gestartet = false;
     try {
-        std::thread([zustand, fd, ende] {
-            bediene_verbindung(zustand, fd);
-            ende();
-        }).detach();
-    } catch (const std::system_error&) {
-        ende();  // no thread to be had: drop this connection, keep serving others
+        gestartet = starte_faden([zustand, fd, ende] {
+            bediene_verbindung(*zustand, fd);
+            ende(false);
+        });
+    } catch (const std::bad_alloc&) {
     }
+    // No thread to be had: this connection is answered and closed, others go on.
+    if (!gestartet) ende(true);
 }
 
 void nimm_an(const std::shared_ptr<Zustand>& zustand) {
@@ -251,11 +367,21 @@ void nimm_an(const std::shared_ptr<Zustand>& zustand) {
     }
 }
 
+// How many connections fit into the open-files limit beside what else the process opens.
+int verbindungen_moeglich(int gewuenscht) {
+    rlimit grenze{};
+    if (::getrlimit(RLIMIT_NOFILE, &grenze) != 0 || grenze.rlim_cur == RLIM_INFINITY) return gewuenscht;
+    const auto frei = static_cast<long long>(grenze.rlim_cur) - RESERVE_DESKRIPTOREN;
+    return static_cast<int>(std::clamp<long long>(frei, 1, gewuenscht));
+}
+
 std::expected<void, std::string> pruefe(const Einstellungen& e) {
     if (e.praefix.size() < 2 || e.praefix.front() != '/' || e.praefix.back() == '/' ||
         e.praefix.find_first_of("?#% ") != std::string::npos)
         return std::unexpected("Ungültiges Pfadpräfix für den Lesedienst");
     if (!e.endpunkt) return std::unexpected("Kein Lesedienst angegeben");
+    if (e.hoechstens_verbindungen < 1 || e.kopf_frist.count() < 1)
+        return std::unexpected("Ungültige Grenzen für den Lesedienst");
     return {};
 }
 
@@ -286,6 +412,11 @@ std::expected<std::unique_ptr<Server>, std::string> Server::starte(Einstellungen
     if (::getsockname(zustand->lauscher, reinterpret_cast<sockaddr*>(&adresse), &laenge) < 0)
         return std::unexpected(fehlertext(errno));
     zustand->port = ntohs(adresse.sin_port);
+    zustand->hoechstens = verbindungen_moeglich(zustand->einstellungen.hoechstens_verbindungen);
+    zustand->kein_speicher = ganze_antwort(lesedienst::fehlerantwort(503, lesedienst::TEXT_KEIN_SPEICHER));
+    zustand->interner_fehler = ganze_antwort(lesedienst::fehlerantwort(500, "Interner Fehler"));
+    zustand->ueberlastet = ganze_antwort(
+        lesedienst::fehlerantwort(503, "Zu viele Verbindungen zugleich. Bitte gleich noch einmal versuchen."));
     zustand->wecker = ::eventfd(0, EFD_CLOEXEC);
     if (zustand->wecker < 0) return std::unexpected(fehlertext(errno));
 

@@ -14,6 +14,9 @@ struct Antwort {
     Kopfzeilen kopfzeilen;
     std::string koerper;
     std::optional<Koerperstrom> strom;
+    // Not even the error answer could be built for want of memory: the status alone came
+    // back, and a sender with an answer prepared for this case sends that one instead.
+    bool kein_speicher = false;
 };
 
 }  // namespace http

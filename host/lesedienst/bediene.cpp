@@ -4,6 +4,7 @@
 #include <cstring>
 #include <expected>
 #include <memory>
+#include <new>
 #include <span>
 #include <variant>
 
@@ -145,12 +146,22 @@ Antwort grundantwort(int status) {
         {"Access-Control-Allow-Headers", "Range"},
         {"Access-Control-Expose-Headers", "Content-Range, Content-Length, Accept-Ranges"},
         {"Cache-Control", "no-store"},
+        // An entry is what its type says, never a script or a page the browser guessed.
+        {"X-Content-Type-Options", "nosniff"},
     };
     return a;
 }
 
 Antwort fehlerantwort(int status, std::string_view text) {
     return http::fehlerantwort(status, text, grundantwort(status).kopfzeilen);
+}
+
+// Status alone: an empty header list and body allocate nothing.
+static Antwort ohne_speicher() noexcept {
+    Antwort a;
+    a.status = 503;
+    a.kein_speicher = true;
+    return a;
 }
 
 static Antwort bediene_sicher(const Anfrage& anfrage, Lieferung lieferung) {
@@ -181,11 +192,22 @@ static Antwort bediene_sicher(const Anfrage& anfrage, Lieferung lieferung) {
 
 Antwort bediene(const Anfrage& anfrage, Lieferung lieferung) {
     // Runs on its own thread with nobody to catch for it: even running out of memory for a
-    // body becomes an answer.
+    // body becomes an answer. The error answer needs memory as well; when there is none for
+    // it either, the bare status has to do, which needs none.
     try {
         return bediene_sicher(anfrage, lieferung);
+    } catch (const std::bad_alloc&) {
+        try {
+            return fehlerantwort(503, TEXT_KEIN_SPEICHER);
+        } catch (const std::bad_alloc&) {
+            return ohne_speicher();
+        }
     } catch (const std::exception& e) {
-        return fehlerantwort(500, std::string("Interner Fehler: ") + e.what());
+        try {
+            return fehlerantwort(500, std::string("Interner Fehler: ") + e.what());
+        } catch (const std::bad_alloc&) {
+            return ohne_speicher();
+        }
     }
 }
 

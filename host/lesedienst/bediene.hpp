@@ -17,16 +17,22 @@ namespace lesedienst {
 //          server, where the socket gives back-pressure.
 enum class Lieferung { Ganz, Strom };
 
-// Bytes of a streamed entry read at once: one piece per connection is held in memory.
-inline constexpr std::size_t STROM_STUECK = 256 * 1024;
+// Bytes of a streamed entry read at once: one piece per connection is held in memory, so
+// that a few hundred slow readers cost the host tens of megabytes, not hundreds.
+inline constexpr std::size_t STROM_STUECK = 64 * 1024;
+
+// The answer, status 503, when a request finds no memory for its work.
+inline constexpr std::string_view TEXT_KEIN_SPEICHER =
+    "Zu wenig Arbeitsspeicher für diese Anfrage. Bitte gleich noch einmal versuchen.";
 
 // The request's path is the part below the endpoint's base: "/index", "/e/a%2Fb.mp4?x".
 http::Antwort bediene(const http::Anfrage& anfrage, Lieferung lieferung);
 
-// An answer with the four headers every answer carries (cross-origin reading, no caching).
+// An answer with the headers every answer carries (cross-origin reading, no caching, no
+// guessing of types).
 http::Antwort grundantwort(int status);
 
-// The error answer {"fehler": text} with the four common headers.
+// The error answer {"fehler": text} with the common headers.
 http::Antwort fehlerantwort(int status, std::string_view text);
 
 }  // namespace lesedienst

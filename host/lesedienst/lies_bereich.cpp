@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "lesedienst/portal.hpp"
@@ -28,13 +29,32 @@ std::expected<void, std::string> lies_datei(const Datei& datei, std::uint64_t of
         if (n == 0) return std::unexpected(std::string(TEXT_LESEN_ABGESCHNITTEN));
         gelesen += static_cast<std::size_t>(n);
     }
+    // Checked after the read: a write that overlapped it has already set the new time.
+    if (const auto grund = datei.handle->veraenderung()) return std::unexpected(std::string(*grund));
     return {};
 }
 
 }  // namespace
 
+Dateihandle::Dateihandle(int fd) : fd_(fd), stand_(stand_von(fd)) {}
+
 Dateihandle::~Dateihandle() {
     if (fd_ >= 0) ::close(fd_);
+}
+
+Dateihandle::Stand Dateihandle::stand_von(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return {};
+    return {st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+}
+
+std::optional<std::string_view> Dateihandle::veraenderung() const {
+    // A handle whose state could not be taken at all is not judged.
+    if (stand_.groesse < 0) return std::nullopt;
+    const Stand jetzt = stand_von(fd_);
+    if (jetzt == stand_) return std::nullopt;
+    if (jetzt.groesse >= 0 && jetzt.groesse < stand_.groesse) return TEXT_LESEN_ABGESCHNITTEN;
+    return TEXT_DATEI_VERAENDERT;
 }
 
 std::expected<void, std::string> lies_bereich_in(const Datenquelle& quelle, std::uint64_t offset,

@@ -15,6 +15,8 @@
 namespace lesedienst {
 
 inline constexpr std::string_view TEXT_LESEN_ABGESCHNITTEN = "Datei ist abgeschnitten (Download unvollständig?)";
+inline constexpr std::string_view TEXT_DATEI_VERAENDERT =
+    "Die Projektdatei wurde seit dem Öffnen verändert (überschrieben?). Bitte die Datei neu öffnen.";
 
 // Exactly `laenge` bytes from `offset` on, or the error text. A length of 0 reads nothing.
 std::expected<std::vector<std::byte>, std::string> lies_bereich(const Datenquelle& quelle, std::uint64_t offset,

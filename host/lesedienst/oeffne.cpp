@@ -21,11 +21,15 @@ std::string letzte_komponente(std::string_view pfad) {
 
 std::expected<Projekt, std::string> oeffne_datei(const std::string& pfad) {
     std::string name = letzte_komponente(pfad);
-    const int fd = ::open(pfad.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK the open of a named pipe waits for a writer, for ever, while the
+    // caller holds the open-project lock; a regular file ignores the flag.
+    const int fd = ::open(pfad.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return std::unexpected(std::string("Datei kann nicht geöffnet werden: ") + std::strerror(errno));
     auto handle = std::make_shared<const Dateihandle>(fd);
     struct stat st {};
     if (::fstat(fd, &st) != 0) return std::unexpected(std::string(std::strerror(errno)));
+    if (!S_ISREG(st.st_mode)) return std::unexpected(std::string(TEXT_KEINE_DATEI));
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return lies_inhaltsverzeichnis(Datei{std::move(handle)}, static_cast<std::uint64_t>(st.st_size), std::move(name));
 }
 

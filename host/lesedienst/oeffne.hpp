@@ -11,6 +11,10 @@ namespace lesedienst {
 inline constexpr std::string_view TEXT_LINK_ABGELEHNT =
     "Dieser Link stammt nicht aus dem Auftragsplaner und wird nicht geöffnet.";
 
+// A folder, a named pipe or a device given as the project.
+inline constexpr std::string_view TEXT_KEINE_DATEI =
+    "Datei kann nicht geöffnet werden: keine reguläre Datei (Ordner, Pipe oder Gerät)";
+
 // Opens and indexes a local project file. `pfad` is the path as the system gave it (bytes).
 std::expected<Projekt, std::string> oeffne_datei(const std::string& pfad);
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <variant>
 
@@ -15,14 +16,28 @@ namespace lesedienst {
 // handle at the same time without a lock.
 class Dateihandle {
 public:
-    explicit Dateihandle(int fd) : fd_(fd) {}
+    // Takes over the descriptor and notes the file's size and modification time as they are now.
+    explicit Dateihandle(int fd);
     ~Dateihandle();
     Dateihandle(const Dateihandle&) = delete;
     Dateihandle& operator=(const Dateihandle&) = delete;
     int fd() const { return fd_; }
 
+    // Nothing while the file is as it was when the handle was made, else why its bytes must not
+    // be served: another project copied over the open one keeps its inode, and neither its
+    // bytes under the old entry table nor the torn mix while it is written are this project.
+    // A file that became shorter is cut off, any other change a rewrite. The change time is
+    // left out, as renaming or moving the unchanged file sets it too.
+    std::optional<std::string_view> veraenderung() const;
+
 private:
+    struct Stand {
+        std::int64_t groesse = -1, sekunden = 0, nanosekunden = 0;
+        bool operator==(const Stand&) const = default;
+    };
+    static Stand stand_von(int fd);
     int fd_;
+    Stand stand_;
 };
 
 struct Datei {

@@ -10,6 +10,7 @@
 
 #include "assets/assets.hpp"
 #include "assets/richtlinie.hpp"
+#include "dienst/dateigrenze.hpp"
 #include "dienst/seite.hpp"
 #include "dienst/server.hpp"
 #include "dienst/zufallspraefix.hpp"
@@ -72,6 +73,7 @@ std::expected<Aufbau, std::string> baue_anwendung(const std::optional<start::Aut
     // Media plays in the web view only over http: the project's entries are also served on
     // the loopback interface, below a secret path that only the page learns.
     const std::string praefix = dienst::zufallspraefix();
+    dienst::hebe_dateigrenze();
     dienst::Einstellungen einstellungen;
     einstellungen.praefix = praefix;
     auto server = dienst::Server::starte(std::move(einstellungen));

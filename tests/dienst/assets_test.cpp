@@ -69,19 +69,19 @@ bool enthaelt(const std::vector<std::string>& liste, std::string_view wert) {
 
 }  // namespace
 
-TEST(Tabelle, HaeltGenauDie29PfadeDerSeite) {
+TEST(Tabelle, HaeltGenauDie30PfadeDerSeite) {
     std::set<std::string> erwartet = {
         "/index.html", "/massn.js", "/umgebung.js", "/schaeden.js", "/geschosse.js",
         "/gebaeude3d.js", "/dokumente.js", "/innen.js", "/update.js", "/pdfjs/pdf.min.js",
-        "/pdfjs/pdf.worker.min.js", "/pdfjs/LICENSE", "/pdfjs/HERKUNFT.txt"};
+        "/pdfjs/pdf.worker.min.js", "/pdfjs/LICENSE", "/pdfjs/HERKUNFT.txt", "/favicon.svg"};
     for (const auto& datei : fs::directory_iterator(PDFJS / "standard_fonts"))
         erwartet.insert("/pdfjs/standard_fonts/" + datei.path().filename().string());
-    ASSERT_EQ(erwartet.size(), 29u);
+    ASSERT_EQ(erwartet.size(), 30u);
 
     std::set<std::string> vorhanden;
     for (const auto& asset : assets::tabelle()) vorhanden.emplace(asset.pfad);
     EXPECT_EQ(vorhanden, erwartet);
-    EXPECT_EQ(assets::tabelle().size(), 29u);
+    EXPECT_EQ(assets::tabelle().size(), 30u);
 }
 
 TEST(Tabelle, JedesAssetEntpacktZuSeinerQuelle) {
@@ -90,6 +90,7 @@ TEST(Tabelle, JedesAssetEntpacktZuSeinerQuelle) {
         {"/pdfjs/pdf.worker.min.js", PDFJS / "legacy/build/pdf.worker.min.mjs"},
         {"/pdfjs/LICENSE", PDFJS / "LICENSE"},
         {"/pdfjs/HERKUNFT.txt", QUELLE / "page/pdfjs/HERKUNFT.txt"},
+        {"/favicon.svg", QUELLE / "host/shell/gtk/desktop/de.rovena.Viewer.svg"},
         {"/massn.js", QUELLE / "page/massn.js"},
         {"/update.js", QUELLE / "page/update.js"},
     };
@@ -202,6 +203,8 @@ TEST(Richtlinie, FensterNenntBeideFormenVonRvUndDenKanal) {
         EXPECT_FALSE(enthaelt(quellen, "'unsafe-eval'")) << name;
         EXPECT_FALSE(enthaelt(quellen, "*")) << name;
     }
+    EXPECT_EQ(d.at("frame-ancestors"), std::vector<std::string>{"'none'"});
+    EXPECT_EQ(d.at("base-uri"), std::vector<std::string>{"'none'"});
 }
 
 TEST(Richtlinie, OhneKanalnameKeinKanalUndDienstNurEigeneHerkunft) {
@@ -209,9 +212,33 @@ TEST(Richtlinie, OhneKanalnameKeinKanalUndDienstNurEigeneHerkunft) {
     EXPECT_EQ(fenster.at("connect-src"),
               (std::vector<std::string>{"'self'", "rv:", "http://127.0.0.1:80"}));
 
-    const auto dienst = direktiven(assets::richtlinie_dienst());
+    const auto dienst = direktiven(assets::richtlinie_dienst(8765));
     EXPECT_EQ(dienst.at("connect-src"), std::vector<std::string>{"'self'"});
     EXPECT_EQ(dienst.at("media-src"), (std::vector<std::string>{"'self'", "blob:"}));
     EXPECT_EQ(dienst.at("img-src"), (std::vector<std::string>{"'self'", "blob:", "data:"}));
-    EXPECT_EQ(dienst.at("script-src").size(), 1 + assets::skript_hashes().size());
+    EXPECT_EQ(dienst.at("frame-ancestors"), std::vector<std::string>{"'none'"});
+    EXPECT_EQ(dienst.at("base-uri"), std::vector<std::string>{"'none'"});
+}
+
+// In serve mode the project's entries come from the page's own origin: scripts are the
+// inline core by its hash and the page's script files by their full address, under both names
+// of the server; nothing else of the origin, no entry below /rv/, may run.
+TEST(Richtlinie, DienstErlaubtNurDieSkripteDerSeite) {
+    const auto skripte = direktiven(assets::richtlinie_dienst(8765)).at("script-src");
+    std::vector<std::string> erwartet;
+    for (const auto hash : assets::skript_hashes()) erwartet.push_back("'sha256-" + std::string(hash) + "'");
+    for (const auto& asset : assets::tabelle())
+        if (asset.pfad.ends_with(".js"))
+            for (const char* host : {"http://127.0.0.1:8765", "http://localhost:8765"})
+                erwartet.push_back(host + std::string(asset.pfad));
+    std::sort(erwartet.begin(), erwartet.end());
+    auto sortiert = skripte;
+    std::sort(sortiert.begin(), sortiert.end());
+    EXPECT_EQ(sortiert, erwartet);
+    for (const char* muss : {"http://127.0.0.1:8765/massn.js", "http://localhost:8765/pdfjs/pdf.worker.min.js"})
+        EXPECT_TRUE(enthaelt(skripte, muss)) << muss;
+    for (const auto& quelle : skripte) {
+        EXPECT_NE(quelle, "'self'");
+        EXPECT_EQ(quelle.find("/rv/"), std::string::npos) << quelle;
+    }
 }

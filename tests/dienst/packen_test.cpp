@@ -127,6 +127,7 @@ struct Eingaben : ::testing::Test {
         for (const char* m : {"massn", "innen", "update"})
             schreibe(seite / (std::string(m) + ".js"), "'use strict';\n");
         schreibe(seite / "pdfjs/HERKUNFT.txt", "Herkunft\n");
+        schreibe(seite / "favicon.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>\n");
         schreibe(pdfjs / "package.json", R"({"name":"pdfjs-dist","version":"4.10.38"})");
         schreibe(pdfjs / "LICENSE", "Apache\n");
         schreibe(pdfjs / "legacy/build/pdf.min.mjs", "export{};\n");

@@ -43,11 +43,14 @@ before(async () => {
   fs.mkdirSync(path.join(ordner, 'doc'), { recursive: true });
   fs.writeFileSync(path.join(ordner, 'project.json'), JSON.stringify({ name: 'Seitentest', leitungen: [] }));
   fs.writeFileSync(path.join(ordner, 'doc', 'bericht.pdf'), kleinesPdf('Rohrbericht Haltung 7'));
+  // Entries that would run if the page's origin alone decided
+  fs.writeFileSync(path.join(ordner, 'boese.js'), 'window.__boese = 1;');
+  fs.writeFileSync(path.join(ordner, 'boese.json'), 'window.__boeseJson = 1;');
   const datei = path.join(arbeit, 'seite.rv3d');
   if (PACKEN) {
     execFileSync(PACKEN, [ordner, datei]);
   } else {
-    execFileSync('zip', ['-0', '-q', '-r', datei, 'project.json', 'doc'], { cwd: ordner });
+    execFileSync('zip', ['-0', '-q', '-r', datei, 'project.json', 'doc', 'boese.js', 'boese.json'], { cwd: ordner });
   }
   dienst = spawn(DIENST, ['--port', '0', datei], { stdio: ['ignore', 'pipe', 'inherit'] });
   basis = await new Promise((gut, schlecht) => {
@@ -75,9 +78,7 @@ after(async () => {
 async function neueSeite() {
   const seite = await browser.newPage();
   const meldungen = [];
-  // The browser asks for /favicon.ico on its own, at a moment of its choosing; the serve mode has
-  // no icon yet, and that 404 says nothing about the page.
-  seite.on('console', (m) => { if (!/\/favicon\.ico$/.test(m.location().url || '')) meldungen.push(m.text()); });
+  seite.on('console', (m) => meldungen.push(m.text()));
   seite.on('pageerror', (e) => meldungen.push(String(e)));
   await seite.goto(basis, { waitUntil: 'load' });
   return { seite, meldungen };
@@ -126,5 +127,43 @@ test('pdf.js lädt als Modul mit Worker und Schriften und liest eine PDF aus dem
   assert.equal(ergebnis.text, 'Rohrbericht Haltung 7');
   assert.ok(ergebnis.dunkel > 50, `gezeichnete Pixel: ${ergebnis.dunkel}`);
   assert.deepEqual(meldungen.filter((m) => /Content Security Policy|standardFontDataUrl|Failed/i.test(m)), []);
+  await seite.close();
+});
+
+test('Einträge des Projekts laufen nie als Skript, auch nicht vom eigenen Ursprung', async () => {
+  const { seite, meldungen } = await neueSeite();
+  const ergebnis = await seite.evaluate(async () => {
+    const versuche = async (src) => {
+      const verletzt = new Promise((gut) => document.addEventListener('securitypolicyviolation',
+        (e) => gut(e.violatedDirective), { once: true }));
+      const fertig = new Promise((gut) => {
+        const s = document.createElement('script');
+        s.src = src;
+        s.onload = () => gut('geladen');
+        s.onerror = () => gut('abgelehnt');
+        document.body.appendChild(s);
+      });
+      return { direktive: await verletzt, ausgang: await fertig };
+    };
+    const js = await versuche('/rv/e/boese.js');
+    const json = await versuche('/rv/e/boese.json');
+    const antwort = await fetch('/rv/e/boese.js');
+    return { js, json, lief: window.__boese === 1 || window.__boeseJson === 1,
+      nosniff: antwort.headers.get('x-content-type-options') };
+  });
+  assert.deepEqual(ergebnis, {
+    js: { direktive: 'script-src-elem', ausgang: 'abgelehnt' },
+    json: { direktive: 'script-src-elem', ausgang: 'abgelehnt' },
+    lief: false, nosniff: 'nosniff' });
+  // The page's own feature modules did run, and the browser found its icon.
+  assert.deepEqual(await seite.evaluate(() => [typeof window.__rvGeschosse, typeof window.__rvDok]),
+    ['object', 'object']);
+  const symbol = await seite.evaluate(async () => {
+    const link = document.querySelector('link[rel=icon]');
+    const antwort = await fetch(link.href);
+    return { status: antwort.status, typ: antwort.headers.get('content-type') };
+  });
+  assert.deepEqual(symbol, { status: 200, typ: 'image/svg+xml' });
+  assert.deepEqual(meldungen.filter((m) => !/boese/.test(m)), []);
   await seite.close();
 });

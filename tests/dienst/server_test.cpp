@@ -14,10 +14,14 @@
 #include <span>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "dienst/aufruf.hpp"
 #include "dienst/http_anfrage.hpp"
 #include "dienst/server.hpp"
 #include "dienst/zufallspraefix.hpp"
+#include "knapper_speicher.hpp"
+#include "lesedienst/bediene.hpp"
 
 using http::Anfrage;
 using http::Antwort;
@@ -279,11 +283,16 @@ TEST_F(Laufend, KaputteAnfragenWerdenAbgewiesen) {
         {"GET /rv/index HTTP/1.1\r\nHost: " + host + "\r\nContent-Length: 99999999\r\n\r\n", 413},
         {"GET /rv/index HTTP/1.1\r\nHost: " + host + "\r\nContent-Length: -1\r\n\r\n", 400},
         {"GET /rv/index HTTP/1.1\r\nHost: " + host + "\r\nX: " + std::string(70000, 'x') + "\r\n\r\n", 431},
+        // Which length counts would be up to the reader: this one and a proxy could disagree.
+        {"POST /rv/index HTTP/1.1\r\nHost: " + host + "\r\nContent-Length: 4\r\nContent-Length: 9\r\n\r\nabcd", 400},
     };
     for (const auto& [text, status] : faelle) {
         const auto a = frage(server->port(), text);
         EXPECT_EQ(a.status, status) << text.substr(0, 80);
         EXPECT_EQ(a.wert("Connection"), "close") << text.substr(0, 80);
+        // The error text announced is the error text sent.
+        EXPECT_EQ(a.wert("Content-Length"), std::to_string(a.koerper.size())) << text.substr(0, 80);
+        EXPECT_TRUE(a.koerper.starts_with(R"({"fehler":)")) << text.substr(0, 80) << ": " << a.koerper;
     }
     EXPECT_TRUE(endpunkt->anfragen.empty());
     // A small body is read and skipped; the connection stays usable.
@@ -431,6 +440,91 @@ TEST(Server, AusnahmeImEndpunktBeendetNurDieseAnfrage) {
     EXPECT_EQ(a.status, 500);
     EXPECT_EQ(a.koerper, R"({"fehler":"Interner Fehler: kaputt"})");
     EXPECT_EQ(frage((*server)->port(), get("/rv/index", host)).status, 200);
+}
+
+// An answer about missing memory must not need any: with none left on the connection's
+// thread, the answer prepared at start goes out whole, and the server goes on serving.
+TEST(Server, OhneSpeicherDieVorbereiteteAntwort) {
+    dienst::Einstellungen e;
+    e.endpunkt = [](const Anfrage& a) -> Antwort {
+        if (a.pfad == "/leer") {
+            knapper_speicher::setze(0);  // this thread ends with the connection
+            throw std::bad_alloc();
+        }
+        return Antwort{};
+    };
+    auto server = dienst::Server::starte(std::move(e));
+    ASSERT_TRUE(server.has_value());
+    const std::string host = "127.0.0.1:" + std::to_string((*server)->port());
+    const auto a = frage((*server)->port(), get("/rv/leer", host));
+    EXPECT_EQ(a.status, 503);
+    EXPECT_EQ(a.koerper, nlohmann::json({{"fehler", lesedienst::TEXT_KEIN_SPEICHER}}).dump());
+    EXPECT_EQ(a.wert("Content-Length"), std::to_string(a.koerper.size()));
+    EXPECT_EQ(a.wert("Access-Control-Allow-Origin"), "*");
+    EXPECT_EQ(a.wert("Connection"), "close");
+    EXPECT_EQ(frage((*server)->port(), get("/rv/index", host)).status, 200);
+}
+
+// Beyond the limit a connection is answered 503 and closed at once; a freed place is taken.
+TEST(Server, UeberzaehligeVerbindungenBekommen503) {
+    auto server = dienst::Server::starte({.hoechstens_verbindungen = 3, .endpunkt = [](const Anfrage&) { return Antwort{}; }});
+    ASSERT_TRUE(server.has_value());
+    const auto port = (*server)->port();
+    const std::string host = "127.0.0.1:" + std::to_string(port);
+    std::vector<int> ruhend;
+    for (int i = 0; i < 3; ++i) ruhend.push_back(verbinde(port));
+    for (int fd : ruhend) ASSERT_GE(fd, 0);
+    // The third idle connection has its thread once a fourth is turned away.
+    Geantwortet zu_viel;
+    for (int versuch = 0; versuch < 100 && zu_viel.status != 503; ++versuch) zu_viel = frage(port, get("/rv/index", host));
+    EXPECT_EQ(zu_viel.status, 503);
+    EXPECT_EQ(zu_viel.wert("Connection"), "close");
+    EXPECT_NE(zu_viel.koerper.find("Zu viele Verbindungen"), std::string::npos) << zu_viel.koerper;
+    EXPECT_EQ(zu_viel.wert("Content-Length"), std::to_string(zu_viel.koerper.size()));
+
+    ::close(ruhend.back());
+    ruhend.pop_back();
+    Geantwortet danach;
+    const auto bis = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (danach.status != 200 && std::chrono::steady_clock::now() < bis) {
+        danach = frage(port, get("/rv/index", host));
+        if (danach.status != 200) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(danach.status, 200);
+    for (int fd : ruhend) ::close(fd);
+}
+
+// A head sent byte by byte must be complete within the limit after its first byte; waiting
+// idle for the first byte does not count against it.
+TEST(Server, KopfMussInDerFristGanzAnkommen) {
+    auto server = dienst::Server::starte({.kopf_frist = std::chrono::milliseconds(400),
+                                          .endpunkt = [](const Anfrage&) { return Antwort{}; }});
+    ASSERT_TRUE(server.has_value());
+    const auto port = (*server)->port();
+    const std::string anfrage = get("/rv/index", "127.0.0.1:" + std::to_string(port), "X-Fuell: " + std::string(60, 'x') + "\r\n");
+
+    const int langsam = verbinde(port);
+    ASSERT_GE(langsam, 0);
+    std::size_t gesendet = 0;
+    for (; gesendet < anfrage.size(); ++gesendet) {
+        if (::send(langsam, &anfrage[gesendet], 1, MSG_NOSIGNAL) != 1) break;
+        pollfd antwort{langsam, POLLIN, 0};
+        if (::poll(&antwort, 1, 50) > 0) break;  // answered before the head was complete
+    }
+    std::string rest;
+    const auto a = lies_antwort(langsam, rest);
+    ::close(langsam);
+    EXPECT_EQ(a.status, 408);
+    EXPECT_LT(gesendet, anfrage.size());
+    EXPECT_EQ(a.wert("Content-Length"), std::to_string(a.koerper.size()));
+
+    const int ruhig = verbinde(port);
+    ASSERT_GE(ruhig, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    sende(ruhig, anfrage);
+    rest.clear();
+    EXPECT_EQ(lies_antwort(ruhig, rest).status, 200);
+    ::close(ruhig);
 }
 
 TEST(Server, StopBeendetOffeneVerbindungenUndGibtDenPortFrei) {

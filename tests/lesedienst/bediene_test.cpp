@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "knapper_speicher.hpp"
 #include "lesedienst/bediene.hpp"
 #include "lesedienst/oeffne.hpp"
 #include "lesedienst/wahl.hpp"
@@ -90,6 +91,7 @@ void pruefe_grundkoepfe(const Antwort& a) {
     EXPECT_EQ(kopf(a, "Access-Control-Allow-Headers"), "Range");
     EXPECT_EQ(kopf(a, "Access-Control-Expose-Headers"), "Content-Range, Content-Length, Accept-Ranges");
     EXPECT_EQ(kopf(a, "Cache-Control"), "no-store");
+    EXPECT_EQ(kopf(a, "X-Content-Type-Options"), "nosniff");
 }
 
 class Bediene : public ::testing::Test {
@@ -309,14 +311,19 @@ TEST_F(Bediene, OptionsSiehtKeinProjektAn) {
         EXPECT_EQ(a.status, 204);
         EXPECT_TRUE(a.koerper.empty());
         pruefe_grundkoepfe(a);
-        EXPECT_EQ(a.kopfzeilen.size(), 4u);
+        EXPECT_EQ(a.kopfzeilen.size(), 5u);
     }
     EXPECT_EQ(lesedienst::GEOEFFNET.offen, nullptr);  // nothing was opened for it
 }
 
-// HEAD and empty ranges read nothing; a failed read fails only that request.
+// HEAD and empty ranges read nothing; a failed read is that request's answer, the project
+// stays open.
 TEST_F(Bediene, LesefehlerNachDemOeffnen) {
     ASSERT_EQ(frage("/index").status, 200);
+    // A stream whose first piece was read before the cut learns of it only while it is sent:
+    // its status is out, a later piece fails.
+    const Antwort gestreamt = strom("/e/ueber64.bin", "bytes=0-");
+    EXPECT_EQ(gestreamt.status, 206);
     ASSERT_EQ(::truncate(pfad.c_str(), 200 * static_cast<off_t>(MiB)), 0);  // cuts into ueber64.bin
 
     const Antwort kopf_nur = frage("/e/ueber64.bin", "bytes=0-", "HEAD");
@@ -332,14 +339,14 @@ TEST_F(Bediene, LesefehlerNachDemOeffnen) {
     EXPECT_EQ(gestreamt_hinten.status, 500);
     EXPECT_FALSE(gestreamt_hinten.strom);
     EXPECT_EQ(gestreamt_hinten.koerper, hinten.koerper);
-    // One that fails further on learns it only while it is sent: its status is out, the piece fails.
-    const Antwort gestreamt = strom("/e/ueber64.bin", "bytes=0-");
-    EXPECT_EQ(gestreamt.status, 206);
     const auto empfangen = empfange(gestreamt);
     ASSERT_FALSE(empfangen.has_value());
     EXPECT_EQ(empfangen.error(), "Datei ist abgeschnitten (Download unvollständig?)");
 
-    EXPECT_EQ(frage("/e/video%2Fhaltung.mp4", "bytes=0-4095").koerper, VIDEO_ANFANG);
+    // The file is no longer the one that was opened: what still lies before the cut is not
+    // served either.
+    EXPECT_EQ(frage("/e/video%2Fhaltung.mp4", "bytes=0-4095").koerper, hinten.koerper);
+    EXPECT_EQ(frage("/index").status, 200);
 }
 
 // A hand-over that fails to open leaves the page with the project it had: its entries are read
@@ -367,12 +374,39 @@ TEST_F(Bediene, FehlgeschlageneUebergabeLaesstDasGezeigteLesbar) {
     EXPECT_EQ(frage("/e/klein.bin").koerper, "anders") << "das zuletzt geöffnete, nicht das erste";
 }
 
+// Running out of memory is an answer, never an exception leaving the request's thread: a
+// held body the address space has no room for gets 503 with its text, a streamed one needs
+// one piece only, and when not even the error text fits, the bare status goes back.
+TEST_F(Bediene, OhneSpeicherEineAntwort) {
+    const Anfrage bereich{"GET", "/e/gross.bin", {{"Range", "bytes=0-33554431"}}};
+    ASSERT_EQ(lesedienst::bediene(bereich, Lieferung::Strom).status, 206);  // opens the project
+    Antwort gehalten, gestreamt, ohne_alles;
+    {
+        knapper_speicher::Grenze knapp(MiB);
+        gehalten = lesedienst::bediene(bereich, Lieferung::Ganz);
+        gestreamt = lesedienst::bediene(bereich, Lieferung::Strom);
+    }
+    EXPECT_EQ(gehalten.status, 503);
+    EXPECT_EQ(gehalten.koerper, nlohmann::json({{"fehler", lesedienst::TEXT_KEIN_SPEICHER}}).dump());
+    pruefe_grundkoepfe(gehalten);
+    EXPECT_EQ(gestreamt.status, 206);
+    ASSERT_TRUE(gestreamt.strom);
+    EXPECT_EQ(gestreamt.strom->laenge, 32 * MiB);
+    {
+        knapper_speicher::Grenze nichts(0);
+        ohne_alles = lesedienst::bediene(bereich, Lieferung::Ganz);
+    }
+    EXPECT_EQ(ohne_alles.status, 503);
+    EXPECT_TRUE(ohne_alles.kein_speicher);
+    EXPECT_FALSE(gehalten.kein_speicher);
+}
+
 TEST(BedieneOhneProjekt, OhneAuswahlLeer) {
     for (const std::string m : {"GET", "HEAD", "OPTIONS"}) {
         const Antwort a = frage("/index", std::nullopt, m);
         EXPECT_EQ(a.status, 204) << m;
         EXPECT_TRUE(a.koerper.empty());
-        EXPECT_EQ(a.kopfzeilen.size(), 4u);
+        EXPECT_EQ(a.kopfzeilen.size(), 5u);
         pruefe_grundkoepfe(a);
     }
 }
@@ -448,9 +482,7 @@ TEST(BedieneSpaeteOffsets, ErsteNutzungLiestDenKopf) {
     EXPECT_EQ(frage("/e/b.txt", std::nullopt, "HEAD").status, 200);  // HEAD reads nothing
     EXPECT_EQ(offset_im_index("b.txt"), kopf_b);
 
-    const int schreib = ::open(pfad.c_str(), O_WRONLY | O_CLOEXEC);
-    ASSERT_EQ(::pwrite(schreib, "PK\x03\x04", 4, static_cast<off_t>(kopf_b)), 4);
-    ::close(schreib);
+    testcontainer::flicke(pfad, kopf_b, "PK\x03\x04");
     EXPECT_EQ(frage("/e/b.txt").koerper, "BBBB");
     EXPECT_EQ(offset_im_index("b.txt"), bild.datenbeginn[1]);
 }

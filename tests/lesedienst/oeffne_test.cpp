@@ -1,11 +1,18 @@
-// Opening local project files: system errors, sizes beyond 4 GiB, the directory limit, a file
-// that shrinks after it was opened, and copying entries to a writer.
+// Opening local project files: system errors, what is not a regular file, sizes beyond 4 GiB,
+// the directory limit, a file that shrinks or is rewritten after it was opened, and copying
+// entries to a writer.
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
 
 #include "format/fehlertexte.hpp"
 #include "lesedienst/inhaltsverzeichnis.hpp"
@@ -28,13 +35,69 @@ TEST(OeffneDatei, Systemfehler) {
     const auto fehlt = lesedienst::oeffne_datei(ordner.pfad("gibt-es-nicht.rv3d"));
     EXPECT_EQ(fehlt.error(), std::string("Datei kann nicht geöffnet werden: ") + std::strerror(ENOENT));
 
-    const auto ordner_selbst = lesedienst::oeffne_datei(ordner.pfad(""));
-    EXPECT_EQ(ordner_selbst.error(), std::string("Lesefehler: ") + std::strerror(EISDIR));
-
     testcontainer::Bild kurz;
     kurz.groesse = 21;
     const auto zu_kurz = lesedienst::oeffne_datei(testcontainer::schreibe(kurz, ordner.pfad("kurz.rv3d")));
     EXPECT_EQ(zu_kurz.error(), rvformat::TEXT_KEIN_VERZEICHNIS);
+}
+
+// What is not a regular file is refused at once. A named pipe used to block the open for
+// ever, waiting for a writer, while the open-project lock was held.
+TEST(OeffneDatei, KeineRegulaereDatei) {
+    testcontainer::Tempordner ordner;
+    const std::string pipe = ordner.pfad("pipe.rv3d");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& pfad : {ordner.pfad(""), pipe, std::string("/dev/null")}) {
+        std::promise<std::expected<lesedienst::Projekt, std::string>> versprochen;
+        auto ergebnis = versprochen.get_future();
+        std::thread([&versprochen, pfad] { versprochen.set_value(lesedienst::oeffne_datei(pfad)); }).detach();
+        if (ergebnis.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            ADD_FAILURE() << pfad << ": das Öffnen wartet noch nach 10 s";
+            ::close(::open(pipe.c_str(), O_WRONLY | O_NONBLOCK));  // a writer ends the wait
+            ergebnis.wait();
+            continue;
+        }
+        const auto r = ergebnis.get();
+        ASSERT_FALSE(r) << pfad;
+        EXPECT_EQ(r.error(), lesedienst::TEXT_KEINE_DATEI) << pfad;
+    }
+}
+
+// Another project copied over the open one keeps the inode. Its bytes must not come out under
+// the old entry table: every read of the old project fails with its own text.
+TEST(OeffneDatei, AmOrtUeberschrieben) {
+    testcontainer::Tempordner ordner;
+    Container alt, neu;
+    alt.eintraege = {{.name = "a.txt", .daten = "alter Inhalt A"}, {.name = "b.txt", .daten = "alter Inhalt B"}};
+    neu.eintraege = {{.name = "a.txt", .daten = "NEUER INHALT A"}, {.name = "b.txt", .daten = "NEUER INHALT B"}};
+    const std::string pfad = testcontainer::schreibe(testcontainer::baue(alt), ordner.pfad("offen.rv3d"));
+    // A project file is older than the moment it is opened; without this the copy below could
+    // fall into the same tick of the file system's clock.
+    const timeval gestern[2] = {{::time(nullptr) - 86400, 0}, {::time(nullptr) - 86400, 0}};
+    ASSERT_EQ(::utimes(pfad.c_str(), gestern), 0);
+    auto p = lesedienst::oeffne_datei(pfad);
+    ASSERT_TRUE(p) << p.error();
+    const auto& a = p->eintraege.at("a.txt");
+    EXPECT_EQ(als_text(lesedienst::lies_bereich(p->quelle, *a.bekannter_offset(), 14).value()), "alter Inhalt A");
+
+    // As cp does it: truncate, then write; same size, same layout.
+    const std::string bytes = testcontainer::als_bytes(testcontainer::baue(neu));
+    const int fd = ::open(pfad.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(fd);
+    const auto gelesen = lesedienst::lies_bereich(p->quelle, *a.bekannter_offset(), 14);
+    ASSERT_FALSE(gelesen) << als_text(*gelesen);
+    EXPECT_EQ(gelesen.error(), lesedienst::TEXT_DATEI_VERAENDERT);
+    const auto kopie = lesedienst::kopiere_eintrag(*p, "b.txt", [](std::span<const std::byte>) -> std::expected<void, std::string> { return {}; });
+    ASSERT_FALSE(kopie);
+    EXPECT_EQ(kopie.error(), lesedienst::TEXT_DATEI_VERAENDERT);
+
+    // Opened afresh, the new project reads as itself.
+    auto wieder = lesedienst::oeffne_datei(pfad);
+    ASSERT_TRUE(wieder) << wieder.error();
+    EXPECT_EQ(als_text(lesedienst::lies_bereich(wieder->quelle, *wieder->eintraege.at("a.txt").bekannter_offset(), 14).value()),
+              "NEUER INHALT A");
 }
 
 TEST(OeffneDatei, NameIstDieLetzteKomponente) {
@@ -155,8 +218,8 @@ TEST_F(Kopiere, LeerFehltUndSchreibfehler) {
     EXPECT_EQ(r.error(), std::string("Schreiben fehlgeschlagen: ") + std::strerror(ENOSPC));
 }
 
-// A file that becomes shorter after it was opened: reads past its new end fail with the
-// reading variant of the truncation text, reads before it still work.
+// A file that becomes shorter after it was opened: reads fail with the reading variant of the
+// truncation text, past its new end and before it, as it is no longer the file that was opened.
 TEST_F(Kopiere, DateiNachDemOeffnenAbgeschnitten) {
     ASSERT_EQ(::truncate(pfad.c_str(), 10 * static_cast<off_t>(MiB)), 0);
     const auto r = lesedienst::kopiere_eintrag(*projekt, "video.mp4", [](std::span<const std::byte>) -> std::expected<void, std::string> { return {}; });
@@ -164,7 +227,8 @@ TEST_F(Kopiere, DateiNachDemOeffnenAbgeschnitten) {
     const auto& video = projekt->eintraege.at("video.mp4");
     EXPECT_EQ(lesedienst::lies_bereich(projekt->quelle, *video.bekannter_offset() + 12 * MiB, 1).error(),
               "Datei ist abgeschnitten (Download unvollständig?)");
-    EXPECT_EQ(als_text(lesedienst::lies_bereich(projekt->quelle, *video.bekannter_offset(), 100).value()), zwanzig.substr(0, 100));
+    EXPECT_EQ(lesedienst::lies_bereich(projekt->quelle, *video.bekannter_offset(), 100).error(),
+              "Datei ist abgeschnitten (Download unvollständig?)");
     EXPECT_TRUE(lesedienst::lies_bereich(projekt->quelle, 1ULL << 62, 0));  // a length of 0 reads nothing
 }
 
@@ -180,12 +244,10 @@ TEST(OffsetVon, EinmalGesetztFehlschlagWiederholbar) {
     const auto& e = p->eintraege.at("a.txt");
     // a project whose offsets are not yet known, as for a remote source
     lesedienst::Eintrag unbekannt(e.kopf, e.groesse);
-    const int fd = ::open(pfad.c_str(), O_RDWR);
-    ASSERT_EQ(::pwrite(fd, "X", 1, 0), 1);  // break the local header signature
+    testcontainer::flicke(pfad, 0, "X");  // break the local header signature
     EXPECT_EQ(lesedienst::offset_von(*p, "a.txt", unbekannt).error(), rvformat::text_eintrag_beschaedigt("a.txt"));
     EXPECT_FALSE(unbekannt.bekannter_offset());
-    ASSERT_EQ(::pwrite(fd, "P", 1, 0), 1);
-    ::close(fd);
+    testcontainer::flicke(pfad, 0, "P");
     EXPECT_EQ(lesedienst::offset_von(*p, "a.txt", unbekannt).value(), bild.datenbeginn[0]);
     EXPECT_EQ(unbekannt.bekannter_offset(), bild.datenbeginn[0]);
 }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace testcontainer {
@@ -157,6 +158,17 @@ std::string schreibe(const Bild& bild, const std::string& pfad) {
     if (::ftruncate(fd, static_cast<off_t>(bild.groesse)) != 0) throw std::runtime_error("ftruncate: " + pfad);
     ::close(fd);
     return pfad;
+}
+
+void flicke(const std::string& pfad, std::uint64_t offset, std::string_view bytes) {
+    const int fd = ::open(pfad.c_str(), O_WRONLY | O_CLOEXEC);
+    struct stat vorher {};
+    if (fd < 0 || ::fstat(fd, &vorher) != 0) throw std::runtime_error("kann nicht flicken: " + pfad);
+    if (::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)) != static_cast<ssize_t>(bytes.size()))
+        throw std::runtime_error("pwrite: " + pfad);
+    const timespec zeiten[2] = {{0, UTIME_OMIT}, vorher.st_mtim};
+    if (::futimens(fd, zeiten) != 0) throw std::runtime_error("futimens: " + pfad);
+    ::close(fd);
 }
 
 Tempordner::Tempordner() {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace testcontainer {
@@ -55,6 +56,10 @@ std::string als_bytes(const Bild& bild);
 
 // Writes the file with holes where nothing was written; returns the path.
 std::string schreibe(const Bild& bild, const std::string& pfad);
+
+// Writes bytes into the file at `offset` and sets its modification time back, so that a
+// project opened from it does not take the file for rewritten. For tests that mend a file.
+void flicke(const std::string& pfad, std::uint64_t offset, std::string_view bytes);
 
 // A fresh empty folder below the temp dir, removed with everything in it at the end of scope.
 class Tempordner {

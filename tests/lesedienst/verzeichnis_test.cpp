@@ -2,6 +2,7 @@
 // extra field rules, with containers written byte by byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "format/fehlertexte.hpp"
@@ -29,7 +30,8 @@ std::string zip64_block(const std::string& werte) {
 rvformat::Leser speicher(const std::string& bytes) {
     return [&bytes](std::uint64_t offset, std::span<std::byte> ziel) -> std::expected<void, std::string> {
         if (offset > bytes.size() || ziel.size() > bytes.size() - offset) return std::unexpected("zu kurz");
-        std::memcpy(ziel.data(), bytes.data() + offset, ziel.size());
+        // An empty span may have no data pointer at all, which memcpy must not be given.
+        std::copy_n(reinterpret_cast<const std::byte*>(bytes.data()) + offset, ziel.size(), ziel.data());
         return {};
     };
 }

@@ -109,7 +109,7 @@ class Videos(unittest.TestCase):
         for s in leser:
             s.close()
         self.assertGreater(gelesen, 16 * 65536)
-        # One 256 KiB piece and a thread per connection; a body held whole would be 1 GiB each.
+        # One 64 KiB piece and a thread per connection; a body held whole would be 1 GiB each.
         self.assertLess(hoechstens - vorher, 24 * MiB, f"RSS {vorher // MiB} → {hoechstens // MiB} MiB")
 
 

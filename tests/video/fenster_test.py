@@ -69,7 +69,7 @@ class VideosImFenster(unittest.TestCase):
             self.assertGreater(v["ende"], v["dauer"] - 0.5, bericht)
         self.assertAlmostEqual(e["ergebnisse"][2]["dauer"], 2520, delta=1)
         self.assertFalse([z for z in e["log"] if "kann nicht abgespielt" in z or "FEHLER" in z], bericht)
-        # A body held whole would be 80 MB or 1 GiB; streamed, a few pieces of 256 KiB.
+        # A body held whole would be 80 MB or 1 GiB; streamed, a few pieces of 64 KiB.
         self.assertLess(max(proben) - grund, 48 * MiB, bericht)
 
 

@@ -51,7 +51,7 @@ T pruefe(std::expected<T, std::string> wert) {
 }
 
 bool ist_text(std::string_view pfad) {
-    return pfad.ends_with(".html") || pfad.ends_with(".js") || pfad.ends_with(".txt") ||
+    return pfad.ends_with(".html") || pfad.ends_with(".js") || pfad.ends_with(".txt") || pfad.ends_with(".svg") ||
            pfad.ends_with("LICENSE") || pfad.find("LICENSE_") != std::string_view::npos;
 }
 
@@ -167,6 +167,9 @@ void packe(const fs::path& seite, const fs::path& kern, const fs::path& pdfjs, c
     roh.emplace_back("/index.html", index);
     for (const auto& modul : pruefe(assets_packen::modul_skripte(index)))
         roh.emplace_back("/" + modul, lies(seite / modul));
+    // The application's icon (the desktop's own, linked into page/), so that a browser asks for
+    // it instead of a /favicon.ico that is not there.
+    roh.emplace_back("/favicon.svg", lies(seite / "favicon.svg"));
     roh.emplace_back("/pdfjs/pdf.min.js", lies(pdfjs / "legacy/build/pdf.min.mjs"));
     roh.emplace_back("/pdfjs/pdf.worker.min.js", lies(pdfjs / "legacy/build/pdf.worker.min.mjs"));
     roh.emplace_back("/pdfjs/LICENSE", lies(pdfjs / "LICENSE"));

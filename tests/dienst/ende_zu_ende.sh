@@ -168,7 +168,13 @@ status=$(curl -s -D kopf.txt -o index.html -w '%{http_code}' "$BASIS")
 pruefe "Seite Status" 200 "$status"
 pruefe "Seite Content-Type" "text/html; charset=utf-8" "$(kopfwert kopf.txt Content-Type)"
 csp=$(kopfwert kopf.txt Content-Security-Policy)
-enthaelt "CSP script-src" "script-src 'self' 'sha256-" "$csp"
+enthaelt "CSP script-src nennt die Moduldatei" "script-src http://127.0.0.1:$PORT/" "$csp"
+enthaelt "CSP Modul unter localhost" "http://localhost:$PORT/massn.js" "$csp"
+case "$csp" in
+    *"script-src 'self'"*) echo "FEHLER CSP: script-src erlaubt die ganze eigene Herkunft"; fehler=$((fehler + 1)) ;;
+    *) echo "ok     CSP: script-src ohne 'self'" ;;
+esac
+enthaelt "CSP frame-ancestors" "frame-ancestors 'none'" "$csp"
 python3 - "$ARBEIT/index.html" "$csp" <<'PY' || fehler=$((fehler + 1))
 import base64, hashlib, re, sys
 html = open(sys.argv[1], encoding="utf-8").read()

@@ -37,6 +37,7 @@ Antwort index_antwort(const Offen& offen, const Projekt& projekt) {
         {"groesse", projekt.groesse},
         {"kennung", offen.kennung},
         {"name", projekt.name},
+        {"oeffnung", offen.oeffnung},
     };
     Antwort a = grundantwort(200);
     a.kopfzeilen.emplace("Content-Type", "application/json");

@@ -15,6 +15,8 @@ namespace {
 std::mutex argumente_sperre;
 std::vector<std::string> ARGUMENTE;
 
+std::uint64_t OEFFNUNGEN = 0;  // under GEOEFFNET.sperre
+
 std::mutex beobachter_sperre;
 std::function<void(const std::shared_ptr<const Offen>&)> BEOBACHTER;
 
@@ -62,23 +64,54 @@ void setze_argumente(std::vector<std::string> argumente) {
 }
 
 std::shared_ptr<const Offen> wahl() {
-    const std::optional<Wahl> auswahl = aktuelle_wahl();
-    if (!auswahl) return nullptr;
-
-    std::string kennung = kennung_von(*auswahl);
     std::shared_ptr<const Offen> neu;
     std::shared_ptr<const Offen> ersetzt;  // released outside the lock
     {
         std::lock_guard lock(GEOEFFNET.sperre);
+        // Read under the slot's lock: a refused project's way back changes both together.
+        const std::optional<Wahl> auswahl = aktuelle_wahl();
+        if (!auswahl) return nullptr;
+        std::string kennung = kennung_von(*auswahl);
         if (GEOEFFNET.offen && GEOEFFNET.offen->kennung == kennung) return GEOEFFNET.offen;
 
         auto ergebnis = auswahl->art == Wahl::Art::Link ? oeffne_link(auswahl->wert) : oeffne_datei(auswahl->wert);
-        neu = std::make_shared<const Offen>(Offen{std::move(kennung), std::move(ergebnis)});
+        neu = std::make_shared<const Offen>(Offen{std::move(kennung), std::move(ergebnis), ++OEFFNUNGEN, *auswahl});
         ersetzt = std::exchange(GEOEFFNET.offen, neu);
         if (neu->ergebnis) GEOEFFNET.gezeigt = neu;
     }
     melde_oeffnung(neu);
     return neu;
+}
+
+void nimm_an(std::uint64_t oeffnung) {
+    std::shared_ptr<const Offen> frei;  // released outside the lock
+    std::lock_guard lock(GEOEFFNET.sperre);
+    if (!GEOEFFNET.gezeigt || GEOEFFNET.gezeigt->oeffnung != oeffnung) return;
+    frei = std::exchange(GEOEFFNET.angenommen, GEOEFFNET.gezeigt);
+}
+
+std::optional<Rueckfall> lehne_ab(std::uint64_t oeffnung) {
+    std::shared_ptr<const Offen> frei, abgelehnt;  // released outside the lock
+    std::lock_guard lock(GEOEFFNET.sperre);
+    const std::shared_ptr<const Offen> gezeigt = GEOEFFNET.gezeigt;
+    if (!gezeigt || gezeigt->oeffnung != oeffnung || gezeigt == GEOEFFNET.angenommen) return std::nullopt;
+    Rueckfall rueckfall{GEOEFFNET.angenommen, false};
+    if (GEOEFFNET.offen == gezeigt) {
+        // Still the selected project: the one before is selected and open again, so that its
+        // entries are read from it and a later look at the index finds what the page shows.
+        // Without one the refused project stays selected; the page shows nothing of it.
+        if (rueckfall.projekt) {
+            std::lock_guard wahl_lock(GEWAEHLT.sperre);
+            GEWAEHLT.wahl = rueckfall.projekt->wahl;
+            frei = std::exchange(GEOEFFNET.offen, rueckfall.projekt);
+        }
+        rueckfall.titel = true;
+    } else if (GEOEFFNET.offen && !GEOEFFNET.offen->ergebnis) {
+        // A later selection failed to open and its title names the shown project.
+        rueckfall.titel = true;
+    }
+    abgelehnt = std::exchange(GEOEFFNET.gezeigt, rueckfall.projekt);
+    return rueckfall;
 }
 
 std::shared_ptr<const Offen> gezeigt() {

@@ -12,6 +12,16 @@ void im_hintergrund(const Werkzeuge& werkzeuge, std::function<Antwort()> arbeit,
     werkzeuge.hintergrund([arbeit = std::move(arbeit), antworte = std::move(antworte)] { antworte(arbeit()); });
 }
 
+// The page's answer about a project the host opened: {"oeffnung": number from the index}.
+std::expected<std::uint64_t, std::string> oeffnung_von(std::string_view befehl, const nlohmann::json& argumente) {
+    const auto it = argumente.is_object() ? argumente.find("oeffnung") : argumente.end();
+    if (it == argumente.end() || !it->is_number_integer() || (!it->is_number_unsigned() && it->get<std::int64_t>() < 0)) {
+        return std::unexpected("Ungültiger Aufruf von " + std::string(befehl) +
+                               ": das Argument „oeffnung“ fehlt oder ist keine Zahl.");
+    }
+    return it->get<std::uint64_t>();
+}
+
 std::string huelle_von(const Antwort& antwort) {
     nlohmann::json huelle;
     if (antwort) {
@@ -27,7 +37,8 @@ std::string huelle_von(const Antwort& antwort) {
 
 const std::vector<std::string_view>& befehlsnamen() {
     static const std::vector<std::string_view> namen = {"rv_dokument_speichern", "rv_update_pruefen",
-                                                        "rv_update_installieren", "rv_update_stand"};
+                                                        "rv_update_installieren", "rv_update_stand",
+                                                        "rv_projekt_angenommen", "rv_projekt_abgelehnt"};
     return namen;
 }
 
@@ -50,6 +61,23 @@ bool fuehre_befehl_aus(std::string_view name, const nlohmann::json& argumente, c
     }
     if (name == "rv_update_stand") {
         antworte(updater::rv_update_stand());
+        return true;
+    }
+    if (name == "rv_projekt_angenommen" || name == "rv_projekt_abgelehnt") {
+        const auto oeffnung = oeffnung_von(name, argumente);
+        if (!oeffnung) {
+            antworte(std::unexpected(oeffnung.error()));
+            return true;
+        }
+        if (name == "rv_projekt_angenommen") {
+            lesedienst::nimm_an(*oeffnung);
+            antworte(nlohmann::json(nullptr));
+            return true;
+        }
+        const auto rueckfall = lesedienst::lehne_ab(*oeffnung);
+        if (rueckfall && werkzeuge.nach_ablehnung) werkzeuge.nach_ablehnung(*rueckfall);
+        // Whether the host went back; false for a late answer about an open made obsolete since.
+        antworte(nlohmann::json(rueckfall.has_value()));
         return true;
     }
     return false;

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "dokument/speichern.hpp"
+#include "lesedienst/wahl.hpp"
 #include "update/updater.hpp"
 
 namespace start {
@@ -24,6 +25,8 @@ struct Werkzeuge {
     // Set only in the test automation mode.
     std::optional<std::filesystem::path> speicherordner;
     updater::Testbetrieb update;
+    // After the page refused a project: the window shows the project it goes back to.
+    std::function<void(const lesedienst::Rueckfall&)> nach_ablehnung;
 };
 
 const std::vector<std::string_view>& befehlsnamen();

@@ -41,6 +41,7 @@ shell::Speicherdialog als_shelldialog(const dokument::Dialogvorgabe& vorgabe) {
 start::Werkzeuge werkzeuge(const std::optional<start::Automatisierung>& automatisierung) {
     start::Werkzeuge w;
     w.umgebung = dokument::prozessumgebung;
+    w.nach_ablehnung = start::benenne_nach_ablehnung;
     if (automatisierung) {
         w.speicherordner = automatisierung->speicherordner;
         w.update = automatisierung->update;

@@ -15,6 +15,13 @@ namespace {
 // of a file handed over since.
 std::atomic<unsigned> UEBERGABEN{0};
 
+// The window, once it exists; it lives as long as the process.
+std::atomic<shell::Fenster*> FENSTER{nullptr};
+
+std::string titel_fuer(const std::shared_ptr<const lesedienst::Offen>& gezeigt) {
+    return gezeigt ? uebergabe::fenstertitel(gezeigt->ergebnis->name) : std::string(uebergabe::PRODUKT);
+}
+
 // Opens the selection on a thread of its own and titles the window with the project's name,
 // unless another hand-over came meanwhile. Nothing for a failed open: the page shows why.
 void titel_nach_oeffnen(shell::Fenster& fenster, unsigned stand) {
@@ -57,15 +64,20 @@ void bei_uebergabe(const std::vector<std::string>& urls, shell::Fenster* fenster
 void starte_titelthread(shell::Fenster& fenster) { titel_nach_oeffnen(fenster, UEBERGABEN.load()); }
 
 void benenne_nach_fehlschlag(shell::Fenster& fenster) {
+    FENSTER = &fenster;
     lesedienst::bei_oeffnung([&fenster](const std::shared_ptr<const lesedienst::Offen>& offen) {
         if (offen->ergebnis) return;
-        const auto gezeigt = lesedienst::gezeigt();
-        std::string titel = gezeigt ? uebergabe::fenstertitel(gezeigt->ergebnis->name) : std::string(uebergabe::PRODUKT);
+        std::string titel = titel_fuer(lesedienst::gezeigt());
         fenster.im_fensterthread([&fenster, kennung = offen->kennung, titel = std::move(titel)] {
             // A hand-over made since has named its own file.
             if (lesedienst::gewaehlte_kennung() == kennung) fenster.setze_titel(titel);
         });
     });
+}
+
+void benenne_nach_ablehnung(const lesedienst::Rueckfall& rueckfall) {
+    shell::Fenster* fenster = FENSTER;
+    if (fenster && rueckfall.titel) fenster->setze_titel(titel_fuer(rueckfall.projekt));
 }
 
 }  // namespace start

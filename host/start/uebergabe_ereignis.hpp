@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lesedienst/wahl.hpp"
 #include "shell/shell.hpp"
 
 namespace start {
@@ -23,6 +24,11 @@ void starte_titelthread(shell::Fenster& fenster);
 
 // From now on, when the current selection fails to open, the title goes back to the project the
 // page still shows (or to the product name alone), instead of naming the file that failed.
+// The same window is titled by `benenne_nach_ablehnung`.
 void benenne_nach_fehlschlag(shell::Fenster& fenster);
+
+// After the page refused a project: the title names the project shown again (or the product
+// alone), unless a selection made since has its own title. Nothing before the window exists.
+void benenne_nach_ablehnung(const lesedienst::Rueckfall& rueckfall);
 
 }  // namespace start

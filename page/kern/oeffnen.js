@@ -101,8 +101,9 @@ async function holeGanz(name) {
   return r.text();
 }
 
-// App mode: the host's index, then the two fixed entries.
-async function ausApp() {
+// App mode: the host's index, then the two fixed entries. `vom` learns the host's number of
+// this open as soon as the index names it, so that a refusal can name it too.
+async function ausApp(vom) {
   const r = await holeIndex();
   if (r.status === 204) throw new Error('Keine Projektdatei übergeben');
   if (!r.ok) {
@@ -114,6 +115,7 @@ async function ausApp() {
   if (!index || typeof index !== 'object' || !index.eintraege || typeof index.eintraege !== 'object') {
     throw new Error('Projektdatei kann nicht gelesen werden');
   }
+  vom.oeffnung = index.oeffnung;
   letzterIndexFehler = '';
   const manifest = leseManifest(await holeGanz('manifest.json'));
   const { projekt, hinweise } = leseProjekt(await holeGanz('project.json'));
@@ -139,20 +141,31 @@ function zeigeProjekt() {
   selectLine(ersteLeitungMitVideo(P));
 }
 
+// The host holds on to the project shown before until the page has decided about the one it
+// opened: refused, the host makes the previous one its open project again, with its title.
+function meldeHost(befehl, vom) {
+  const bruecke = appBruecke();
+  if (!bruecke || !Number.isSafeInteger(vom.oeffnung)) return;
+  bruecke.invoke(befehl, { oeffnung: vom.oeffnung })
+    .catch((e) => log('Programm nicht erreichbar: ' + fehlerText(e), 'err'));
+}
+
 // The open operation: never throws, reports every failure in the log and an alert.
 export async function open(was) {
   const t0 = performance.now();
+  const vom = { oeffnung: undefined };
   try {
     let neu;
     if (was === 'app') {
       log('Projekt von der App übergeben (Doppelklick) …');
-      neu = await ausApp();
+      neu = await ausApp(vom);
     } else {
       log('Öffne ' + was.name + ' (' + fmtMB(was.size) + ') …');
       neu = await ausDatei(was);
     }
     const q = neu.q;
     setzeProjekt(q);
+    meldeHost('rv_projekt_angenommen', vom);
     rufe('skZuruecksetzen');
     const fv = q.manifest.formatVersion;
     const version = fv === undefined || fv === null ? '–' : String(fv);
@@ -168,6 +181,7 @@ export async function open(was) {
   } catch (e) {
     const text = fehlerText(e);
     log('FEHLER: ' + text, 'err');
+    meldeHost('rv_projekt_abgelehnt', vom);
     alert('Projektdatei kann nicht geöffnet werden:\n' + text);
   }
 }

@@ -33,9 +33,10 @@ start::Werkzeuge werkzeuge(Aufzeichnung& a) {
 
 }  // namespace
 
-TEST(FensterBefehle, NurDieVierNamenGenau) {
-    EXPECT_EQ(start::befehlsnamen(), (std::vector<std::string_view>{"rv_dokument_speichern", "rv_update_pruefen",
-                                                                    "rv_update_installieren", "rv_update_stand"}));
+TEST(FensterBefehle, NurDieRegistriertenNamenGenau) {
+    EXPECT_EQ(start::befehlsnamen(),
+              (std::vector<std::string_view>{"rv_dokument_speichern", "rv_update_pruefen", "rv_update_installieren",
+                                             "rv_update_stand", "rv_projekt_angenommen", "rv_projekt_abgelehnt"}));
     const std::vector<std::string> fremde = {"RV_UPDATE_STAND", "Rv_update_stand", "rv_update_stand ", " rv_update_stand",
                                              "rv_update", "rv_update_standx", "", "rv_dokument_Speichern"};
     for (const auto& name : fremde) {
@@ -167,4 +168,35 @@ TEST(FensterAutomatisierung, NurDerSchalterSchaltetEin) {
     const auto ordner = start::lies_automatisierung({"--automatisierung"}, aus({{"RV_TEST_SPEICHERN_ORDNER", ""}}));
     ASSERT_TRUE(ordner);
     EXPECT_EQ(ordner->speicherordner, std::filesystem::path());
+}
+
+// The page's answer about an open names it by the index's number; anything else is refused with
+// a German text, and an answer about an open the host does not show changes nothing.
+TEST(FensterBefehle, ProjektEntscheid) {
+    const std::vector<nlohmann::json> falsch = {nlohmann::json::object(), {{"oeffnung", -1}}, {{"oeffnung", "3"}},
+                                                {{"oeffnung", 1.5}}, {{"oeffnung", nullptr}}, nlohmann::json::array()};
+    for (const std::string name : {"rv_projekt_angenommen", "rv_projekt_abgelehnt"}) {
+        for (const auto& argumente : falsch) {
+            Aufzeichnung a;
+            int zurueck = 0;
+            auto w = werkzeuge(a);
+            w.nach_ablehnung = [&](const lesedienst::Rueckfall&) { ++zurueck; };
+            ASSERT_TRUE(start::fuehre_befehl_aus(name, argumente, w, [&](start::Antwort x) { a.antworten.push_back(x); }));
+            ASSERT_EQ(a.antworten.size(), 1u);
+            ASSERT_FALSE(a.antworten[0]) << name << argumente;
+            EXPECT_EQ(a.antworten[0].error(), "Ungültiger Aufruf von " + name +
+                                                  ": das Argument „oeffnung“ fehlt oder ist keine Zahl.");
+            EXPECT_EQ(zurueck, 0);
+        }
+    }
+    Aufzeichnung a;
+    int zurueck = 0;
+    auto w = werkzeuge(a);
+    w.nach_ablehnung = [&](const lesedienst::Rueckfall&) { ++zurueck; };
+    ASSERT_TRUE(start::fuehre_befehl_aus("rv_projekt_abgelehnt", nlohmann::json::object({{"oeffnung", 7}}), w,
+                                         [&](start::Antwort x) { a.antworten.push_back(x); }));
+    ASSERT_EQ(a.antworten.size(), 1u);
+    ASSERT_TRUE(a.antworten[0]);
+    EXPECT_EQ(*a.antworten[0], false);
+    EXPECT_EQ(zurueck, 0);
 }

@@ -1,6 +1,6 @@
 // Runs inside the real window's page (RV_TEST_SKRIPT) while the test hands over two hostile
-// projects: the first is refused (the test answers the alert), the second opens with records
-// skipped. Reports what the page shows after each and every error that escaped.
+// projects: the first is refused (the test answers the alert) and the previous one stays usable,
+// the second opens with records skipped. Reports what the page shows after each and every error that escaped.
 const warte = (ms) => new Promise((r) => setTimeout(r, ms));
 const fehler = [];
 window.addEventListener('error', (e) => fehler.push(String(e.message)));
@@ -34,6 +34,23 @@ await bis(() => log().some((z) => z.includes('] FEHLER: ')), 'Ablehnung');
 ergebnis.fehlerZeile = log().find((z) => z.includes('] FEHLER: '));
 ergebnis.nachAblehnung = { P: window.__rv.state().P.name, pname: document.getElementById('pname').textContent };
 await bediene();
+// The previous project's entries are still read from it: its video plays, "Datei prüfen" passes.
+const video = document.getElementById('video');
+video.muted = true;
+selectLine(window.__rv.state().P.leitungen.findIndex((l) => Array.isArray(l.videos) && l.videos.length > 0));
+try {
+  await video.play();
+} catch (e) {
+  ergebnis.playFehler = String(e);
+}
+for (let i = 0; i < 150 && video.currentTime < 1 && !video.error; i++) await warte(100);
+ergebnis.video = { currentTime: video.currentTime, fehler: video.error ? video.error.code : null };
+video.pause();
+try {
+  ergebnis.pruefung = await window.__rv.verify();
+} catch (e) {
+  ergebnis.pruefung = 'FEHLER: ' + e.message;
+}
 // the test hands over the next project only after this line
 window.log('Testskript: abgelehntes Projekt geprüft');
 

@@ -14,7 +14,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import dialoge_test  # noqa: E402
 from dialoge_test import Fensterlauf  # noqa: E402
-from fenster_test import DEMO, VIEWER, lies_json, schliesse_mit_taste, warte_auf  # noqa: E402
+from fenster_test import DEMO, VIEWER, lies_json, schliesse_mit_taste, viewer_titel, warte_auf  # noqa: E402
 
 PACKER = os.path.join(os.path.dirname(VIEWER), "rv3d-packen")
 
@@ -63,12 +63,19 @@ class FeindlichesProjekt(Fensterlauf):
         # (a result before that is the page script's failure)
         warte_auf(lambda: geprueft() or lies_json(self.ergebnis), 120, "altes Projekt nach der Ablehnung benutzt")
         self.assertIsNone(lies_json(self.ergebnis))
+        # The host went back to the project the page still shows: its title, its entries.
+        warte_auf(lambda: list(viewer_titel().values()) == ["Kanal Nord.rv3d \u2013 Rovena Viewer"], 15,
+                  "Titel des vorigen Projekts")
         self.uebergib(mit_luecken)
         e = warte_auf(lambda: lies_json(self.ergebnis), 180, "Ergebnis des Seitenskripts")
         self.assertNotIn("fehler", e)
         self.assertTrue(e["fehlerZeile"].endswith(
             "] FEHLER: Leitung K1: Achse mit weniger als zwei gültigen Punkten – Projekt kann nicht angezeigt werden"), e)
         self.assertEqual(e["nachAblehnung"], {"P": e["erstes"], "pname": e["erstes"]})
+        self.assertIsNone(e["video"]["fehler"], e)
+        self.assertGreater(e["video"]["currentTime"], 0.9, e)
+        self.assertEqual(e["pruefung"], [], e)
+        self.assertEqual(list(viewer_titel().values()), ["Mit Luecken.rv3d \u2013 Rovena Viewer"])
         self.assertEqual(e["zweites"], "Mit Lücken")
         self.assertEqual(e["hinweise"], [
             "project.json: Leitung K1 · Feststellung 1 übersprungen – leer (null)",

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <latch>
 #include <sys/inotify.h>
 #include <thread>
@@ -163,3 +164,107 @@ TEST(Wahl, GleichzeitigeAufrufeOeffnenEinmal) {
 }
 
 }  // namespace
+
+// The page decides about every project the host opened for it. Until it has accepted one, the
+// project it accepted before is held; a refusal brings that one back, and an answer about an
+// open that a newer one has replaced changes nothing.
+class Ablehnung : public ::testing::Test {
+public:
+    void SetUp() override {
+        lesedienst::setze_argumente({});
+        lesedienst::GEWAEHLT.wahl.reset();
+        lesedienst::GEOEFFNET.offen.reset();
+        lesedienst::GEOEFFNET.gezeigt.reset();
+        lesedienst::GEOEFFNET.angenommen.reset();
+        a = schreibe_projekt(ordner, "a.rv3d", "AAAA");
+        b = schreibe_projekt(ordner, "b.rv3d", "BBBB");
+        c = schreibe_projekt(ordner, "c.rv3d", "CCCC");
+    }
+    // A hand-over as the window makes it: forget, select, and the page's index opens it.
+    std::shared_ptr<const lesedienst::Offen> uebergib(const std::string& pfad, bool oeffnen = true) {
+        lesedienst::vergiss_offen();
+        lesedienst::waehle_datei(pfad);
+        return oeffnen ? wahl() : nullptr;
+    }
+    testcontainer::Tempordner ordner;
+    std::string a, b, c;
+};
+
+TEST_F(Ablehnung, AbgelehntesProjektGibtDasVorigeZurueck) {
+    const auto alt = uebergib(a);
+    lesedienst::nimm_an(alt->oeffnung);
+    const auto neu = uebergib(b);
+    ASSERT_TRUE(neu->ergebnis);
+    EXPECT_EQ(lesedienst::gezeigt(), neu);
+
+    const auto r = lesedienst::lehne_ab(neu->oeffnung);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->projekt, alt);
+    EXPECT_TRUE(r->titel);
+    // The previous project is open and selected again, as it was: not opened anew.
+    EXPECT_EQ(wahl(), alt);
+    EXPECT_EQ(lesedienst::gezeigt(), alt);
+    EXPECT_EQ(lesedienst::gewaehlte_kennung(), a);
+    EXPECT_EQ(kopie(*wahl()->ergebnis, "daten.bin"), "AAAA");
+    // A second refusal of the same open, or one after the page accepted, does nothing.
+    EXPECT_FALSE(lesedienst::lehne_ab(neu->oeffnung));
+    lesedienst::nimm_an(alt->oeffnung);
+    EXPECT_FALSE(lesedienst::lehne_ab(alt->oeffnung));
+    EXPECT_EQ(wahl(), alt);
+}
+
+TEST_F(Ablehnung, AnnahmeGibtDasVorigeFrei) {
+    std::weak_ptr<const lesedienst::Offen> alt = uebergib(a);
+    lesedienst::nimm_an(alt.lock()->oeffnung);
+    const auto neu = uebergib(b);
+    EXPECT_FALSE(alt.expired());  // held for a refusal
+    lesedienst::nimm_an(neu->oeffnung);
+    EXPECT_TRUE(alt.expired());
+    EXPECT_FALSE(lesedienst::lehne_ab(neu->oeffnung));
+    EXPECT_EQ(wahl(), neu);
+}
+
+// Refusals that arrive when the window has moved on since the refused open.
+TEST_F(Ablehnung, SpaeteAblehnung) {
+    struct Fall {
+        const char* was;
+        // after a accepted and b opened: what happened before b's refusal arrives
+        std::function<void(Ablehnung&)> dazwischen;
+        bool zurueck;        // the shown project goes back to a
+        bool titel;          // the window's title is to name it
+        std::string danach;  // the selection afterwards
+    };
+    const std::vector<Fall> faelle = {
+        {"neue Übergabe, schon geöffnet", [](Ablehnung& t) { t.uebergib(t.c); }, false, false, c},
+        {"dieselbe Datei noch einmal übergeben", [](Ablehnung& t) { t.uebergib(t.b); }, false, false, b},
+        {"neue Übergabe, noch nicht geöffnet", [](Ablehnung& t) { t.uebergib(t.c, false); }, true, false, c},
+        {"neue Übergabe, die nicht öffnet", [](Ablehnung& t) { t.uebergib(t.ordner.pfad("fehlt.rv3d")); }, true, true,
+         ordner.pfad("fehlt.rv3d")},
+    };
+    for (const auto& fall : faelle) {
+        SetUp();
+        const auto alt = uebergib(a);
+        lesedienst::nimm_an(alt->oeffnung);
+        const auto abgelehnt = uebergib(b);
+        fall.dazwischen(*this);
+        const auto r = lesedienst::lehne_ab(abgelehnt->oeffnung);
+        EXPECT_EQ(r.has_value(), fall.zurueck) << fall.was;
+        if (r) {
+            EXPECT_EQ(r->projekt, alt) << fall.was;
+            EXPECT_EQ(r->titel, fall.titel) << fall.was;
+            EXPECT_EQ(lesedienst::gezeigt(), alt) << fall.was;
+        }
+        EXPECT_EQ(lesedienst::gewaehlte_kennung(), fall.danach) << fall.was;
+        EXPECT_EQ(wahl()->kennung, fall.danach) << fall.was;
+    }
+}
+
+TEST_F(Ablehnung, ErstesProjektAbgelehnt) {
+    const auto erstes = uebergib(a);
+    const auto r = lesedienst::lehne_ab(erstes->oeffnung);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->projekt, nullptr);  // the page shows nothing: the title names the product
+    EXPECT_TRUE(r->titel);
+    EXPECT_EQ(lesedienst::gezeigt(), nullptr);
+    EXPECT_EQ(wahl(), erstes);
+}

@@ -253,7 +253,8 @@ class UpdateImFenster(unittest.TestCase):
         self.assertNotEqual(os.stat(programm).st_ino, alte_kennung)
         self.assertTrue(filecmp.cmp(programm, self.neues_programm, shallow=False))
         with open(f"/proc/{pid}/cmdline", "rb") as d:
-            self.assertEqual(d.read().split(b"\0")[1].decode(), self.projekt)
+            # argv[0] may differ; the rest is the command line the old process was given
+            self.assertEqual([a.decode() for a in d.read().split(b"\0")[1:-1]], [AUTOMATISIERUNG, self.projekt])
         self.assertEqual(sorted(os.listdir(os.path.dirname(self.anwendung))), ["rovena-viewer"],
                          "nothing of the old version or the package is left beside the installation")
         self.assertEqual(self.zustand_server["geladen"], 2)

@@ -22,6 +22,11 @@ namespace {
 // to this much, so that the connection can serve the next request; beyond it the transfer stops.
 constexpr std::size_t VERWERFEN_HOECHSTENS = 65536;
 
+// How far a streamed range is fetched ahead of its reader: a few of the sender's pieces, so
+// that the portal's answer keeps arriving while a piece is sent, and each stream in flight
+// costs a fixed amount however long its range and however slow its reader.
+constexpr std::size_t VORRAT = 512 * 1024;
+
 std::string keine_verbindung(std::string_view fehler) {
     return "Keine Verbindung zum Auftragsplaner (" + std::string(fehler) +
            "). Ohne Internet die Datei bitte herunterladen.";
@@ -294,46 +299,60 @@ std::expected<void, std::string> lies_portal(const Portal& portal, std::uint64_t
 }
 
 Portalstrom::Portalstrom(Portal portal, std::uint64_t offset, std::uint64_t laenge)
-    : portal_(std::move(portal)), naechstes_(offset), ende_(offset + laenge) {}
+    : portal_(std::move(portal)), gelesen_(offset), geholt_(offset), ende_(offset + laenge) {}
 
 Portalstrom::~Portalstrom() {
     {
         std::lock_guard lock(sperre_);
         halt_ = true;
     }
-    wechsel_.notify_all();
+    platz_da_.notify_all();
     if (faden_.joinable()) faden_.join();
 }
 
-void Portalstrom::starte() {
-    // The transfer before has said how it ended; its thread has nothing left to do.
-    if (faden_.joinable()) faden_.join();
-    laeuft_ = true;
-    antwort_.reset();
-    faden_ = std::thread([this, erstes = naechstes_, letztes = ende_ - 1] {
+// The thread's work: the rest of the range, asked again from where a short answer ended, until
+// all is in the store, the portal fails, or the reader has gone.
+void Portalstrom::hole_alles() {
+    for (;;) {
+        // Only this thread moves `geholt_`: it reads it without the lock.
         auto antwort = portal_.client->hole(
-            erstes, letztes, [this](std::span<const std::byte> daten) { return nimm(daten); }, &halt_);
+            geholt_, ende_ - 1, [this](std::span<const std::byte> daten) { return nimm(daten); }, &halt_);
         std::lock_guard lock(sperre_);
-        antwort_ = std::move(antwort);
-        laeuft_ = false;
-        wechsel_.notify_all();
-    });
+        if (geholt_ == ende_ || halt_) break;
+        if (auto fehler = fehler_nach(std::move(antwort))) {
+            fehler_ = std::move(fehler);
+            break;
+        }
+    }
+    std::lock_guard lock(sperre_);
+    fertig_ = true;
+    daten_da_.notify_all();
 }
 
+// Bytes are copied outside the lock: the thread writes only where the reader has taken its
+// bytes, the reader reads only what the thread has put in; the lock guards the two marks.
 std::size_t Portalstrom::nimm(std::span<const std::byte> daten) {
-    std::unique_lock lock(sperre_);
     std::size_t genommen = 0;
-    while (genommen < daten.size()) {
-        if (naechstes_ == ende_) break;  // more than the range: the rest is no part of it
-        wechsel_.wait(lock, [&] { return halt_ || gefuellt_ < ziel_.size(); });
+    std::unique_lock lock(sperre_);
+    while (genommen < daten.size() && geholt_ < ende_) {  // more than the range: the rest is no part of it
+        // A full store is waited on until it has room for the whole chunk, or half of the
+        // store: the reader then sends several pieces before it has to wake this thread.
+        const std::size_t noetig = std::min(daten.size() - genommen, VORRAT / 2);
+        if (VORRAT - (geholt_ - gelesen_) < noetig) {
+            holer_wartet_auf_ = noetig;
+            platz_da_.wait(lock, [&] { return halt_ || VORRAT - (geholt_ - gelesen_) >= noetig; });
+            holer_wartet_auf_ = 0;
+        }
         if (halt_) break;
-        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(
-            {daten.size() - genommen, ziel_.size() - gefuellt_, ende_ - naechstes_}));
-        std::memcpy(ziel_.data() + gefuellt_, daten.data() + genommen, n);
-        gefuellt_ += n;
+        const std::size_t stelle = static_cast<std::size_t>(geholt_ % VORRAT);
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(
+            {daten.size() - genommen, VORRAT - (geholt_ - gelesen_), VORRAT - stelle, ende_ - geholt_}));
+        lock.unlock();
+        std::memcpy(vorrat_.get() + stelle, daten.data() + genommen, n);
+        lock.lock();
+        geholt_ += n;
         genommen += n;
-        naechstes_ += n;
-        if (gefuellt_ == ziel_.size()) wechsel_.notify_all();
+        if (leser_wartet_auf_ && geholt_ - gelesen_ >= leser_wartet_auf_) daten_da_.notify_all();
     }
     return genommen;
 }
@@ -341,23 +360,30 @@ std::size_t Portalstrom::nimm(std::span<const std::byte> daten) {
 std::expected<void, std::string> Portalstrom::lies(std::span<std::byte> ziel) {
     if (ziel.empty()) return {};
     std::unique_lock lock(sperre_);
-    if (ziel.size() > ende_ - naechstes_) return std::unexpected(std::string(TEXT_PORTAL_KUERZER));
-    ziel_ = ziel;
-    gefuellt_ = 0;
-    wechsel_.notify_all();
-    for (;;) {
-        wechsel_.wait(lock, [&] { return gefuellt_ == ziel_.size() || !laeuft_; });
-        if (gefuellt_ == ziel_.size()) break;
-        // No transfer runs: none has started yet, or the last one ended short of the range.
-        if (antwort_) {
-            if (auto fehler = fehler_nach(*antwort_)) {
-                ziel_ = {};
-                return std::unexpected(std::move(*fehler));
-            }
-        }
-        starte();
+    if (ziel.size() > ende_ - gelesen_) return std::unexpected(std::string(TEXT_PORTAL_KUERZER));
+    if (!faden_.joinable()) {
+        vorrat_ = std::make_unique_for_overwrite<std::byte[]>(VORRAT);
+        faden_ = std::thread([this] { hole_alles(); });
     }
-    ziel_ = {};  // the piece is the reader's again
+    std::size_t gefuellt = 0;
+    while (gefuellt < ziel.size()) {
+        const std::size_t noetig = std::min(ziel.size() - gefuellt, VORRAT / 2);
+        if (geholt_ - gelesen_ < noetig && !fertig_) {
+            leser_wartet_auf_ = noetig;
+            daten_da_.wait(lock, [&] { return fertig_ || geholt_ - gelesen_ >= noetig; });
+            leser_wartet_auf_ = 0;
+        }
+        const auto da = static_cast<std::size_t>(geholt_ - gelesen_);
+        if (da == 0) return std::unexpected(fehler_ ? *fehler_ : std::string(TEXT_PORTAL_KUERZER));
+        const std::size_t stelle = static_cast<std::size_t>(gelesen_ % VORRAT);
+        const std::size_t n = std::min({ziel.size() - gefuellt, da, VORRAT - stelle});
+        lock.unlock();
+        std::memcpy(ziel.data() + gefuellt, vorrat_.get() + stelle, n);
+        lock.lock();
+        gelesen_ += n;
+        gefuellt += n;
+        if (holer_wartet_auf_ && VORRAT - (geholt_ - gelesen_) >= holer_wartet_auf_) platz_da_.notify_all();
+    }
     return {};
 }
 

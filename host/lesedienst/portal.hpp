@@ -92,11 +92,12 @@ private:
 std::expected<void, std::string> lies_portal(const Portal& portal, std::uint64_t offset, std::span<std::byte> ziel);
 
 // A range of the portal's file read in order by a sender, piece after piece, as one request
-// for the whole range: a thread of its own takes the answer as it arrives and hands each chunk
-// straight into the piece the reader waits on, so no more than the reader's piece and the
-// client's receive buffer are held, however long the range. The portal is asked again from
-// where an answer ended only when it delivered fewer bytes. Ending the stream early ends its
-// transfer.
+// for the whole range. A thread of its own takes the answer as it arrives into a store of a
+// few pieces ahead of the reader, so that fetching and sending overlap and the two sides wake
+// each other only every few pieces, not for each one. The store is bounded: when the reader
+// falls behind, the thread stops taking the answer and the portal's connection holds back the
+// rest. The portal is asked again from where an answer ended only when it delivered fewer
+// bytes. Ending the stream early ends its transfer.
 class Portalstrom {
 public:
     Portalstrom(Portal portal, std::uint64_t offset, std::uint64_t laenge);
@@ -108,18 +109,21 @@ public:
     std::expected<void, std::string> lies(std::span<std::byte> ziel);
 
 private:
-    void starte();
+    void hole_alles();
     std::size_t nimm(std::span<const std::byte> daten);
 
     Portal portal_;
-    std::uint64_t naechstes_;  // the first byte not handed over yet
-    std::uint64_t ende_;       // one past the range's last byte
+    std::uint64_t gelesen_;  // the first byte not handed to the reader yet
+    std::uint64_t geholt_;   // the first byte not in the store yet; only the thread moves it
+    std::uint64_t ende_;     // one past the range's last byte
+    std::unique_ptr<std::byte[]> vorrat_;  // a ring: byte x of the file lies at x % its size
     std::mutex sperre_;
-    std::condition_variable wechsel_;
-    std::span<std::byte> ziel_;  // the reader's piece, while it waits for it
-    std::size_t gefuellt_ = 0;
-    bool laeuft_ = false;
-    std::optional<Portalantwort> antwort_;  // how the last transfer ended
+    std::condition_variable daten_da_;
+    std::condition_variable platz_da_;
+    std::size_t leser_wartet_auf_ = 0;  // bytes in store the reader waits for; 0: it does not wait
+    std::size_t holer_wartet_auf_ = 0;  // free bytes the thread waits for; 0: it does not wait
+    bool fertig_ = false;               // the thread has ended: all is fetched, or `fehler_` says why not
+    std::optional<std::string> fehler_;
     std::atomic<bool> halt_{false};
     std::thread faden_;
 };

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "gemeinsam.hpp"
 #include "lesedienst/bediene.hpp"
@@ -333,7 +335,9 @@ TEST(PortalStrom, EineAnfrageFuerDenGanzenBereich) {
                 std::string stueck(100000, '\0');
                 const auto r = strom.lies({reinterpret_cast<std::byte*>(stueck.data()), stueck.size()});
                 EXPECT_EQ(r ? "" : r.error(), fall.stuecke[i]);
-                if (r) EXPECT_TRUE(stueck == datei.substr(o + i * 100000, 100000));
+                if (r) {
+                    EXPECT_TRUE(stueck == datei.substr(o + i * 100000, 100000));
+                }
             }
         }
         std::vector<std::string> ranges;
@@ -367,6 +371,66 @@ TEST(PortalStrom, EineAnfrageFuerDenGanzenBereich) {
     EXPECT_EQ(std::count_if(anfragen.begin() + static_cast<std::ptrdiff_t>(vorher), anfragen.end(),
                             [&](const Anfrage& x) { return x.range.ends_with("-" + std::to_string(ende)); }),
               1);
+}
+
+// The stream fetches ahead of its reader, but only so far: a reader that stops holds up the
+// portal's answer instead of letting the host take it all in, and a reader that goes ends the
+// transfer. The answer here is far larger than what the host and the kernel buffer between them.
+TEST(PortalStrom, VorratBleibtBegrenztUndEndetMitDemLeser) {
+    constexpr std::size_t GROESSE = 32u << 20;
+    std::string datei(GROESSE, '\0');
+    for (std::size_t i = 0; i < datei.size(); ++i) datei[i] = static_cast<char>((i * 7919 + i / 251) & 0xFF);
+    testpeer::Peer peer([&](const Anfrage& a, std::size_t) { return testpeer::teilstueck(datei, a); });
+    auto client = lesedienst::Portalclient::erzeuge(peer.basis() + PFAD, {});
+    ASSERT_TRUE(client) << client.error();
+    const lesedienst::Portal portal{peer.basis() + PFAD, *client};
+
+    // Until the peer has written nothing more for a while: the stream has stopped taking.
+    const auto bis_gestaut = [&] {
+        std::uint64_t vorher = peer.gesendet();
+        for (int ruhig = 0, runden = 0; ruhig < 6 && runden < 400; ++runden) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            const std::uint64_t jetzt = peer.gesendet();
+            ruhig = jetzt == vorher ? ruhig + 1 : 0;
+            vorher = jetzt;
+        }
+        return vorher;
+    };
+    const auto lies = [&](lesedienst::Portalstrom& strom, std::uint64_t ab, std::size_t n) {
+        std::string stueck(n, '\0');
+        const auto r = strom.lies({reinterpret_cast<std::byte*>(stueck.data()), stueck.size()});
+        if (!r) return r.error();
+        return std::string(stueck == datei.substr(ab, n) ? "" : "falsche Bytes ab " + std::to_string(ab));
+    };
+
+    {
+        // A reader that stops after its first piece and then reads on, in pieces smaller and
+        // larger than what is fetched ahead, each starting elsewhere in the store.
+        lesedienst::Portalstrom strom(portal, 0, GROESSE);
+        ASSERT_EQ(lies(strom, 0, 65536), "");
+        EXPECT_LT(bis_gestaut(), GROESSE / 4);
+        std::uint64_t ab = 65536;
+        const std::size_t stuecke[] = {1, 65536, 100003, 700001, 262144};
+        for (std::size_t i = 0; ab < GROESSE; ++i) {
+            const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(stuecke[i % 5], GROESSE - ab));
+            ASSERT_EQ(lies(strom, ab, n), "");
+            ab += n;
+        }
+        EXPECT_EQ(lies(strom, ab, 1), std::string(lesedienst::TEXT_PORTAL_KUERZER));
+    }
+    EXPECT_EQ(peer.anfragen().size(), 1u);
+    EXPECT_EQ(peer.abgebrochen(), 0);
+
+    {
+        // A reader that goes after its first piece, while the thread waits for room.
+        lesedienst::Portalstrom strom(portal, 0, GROESSE);
+        ASSERT_EQ(lies(strom, 0, 65536), "");
+        bis_gestaut();
+    }
+    for (int runden = 0; peer.abgebrochen() == 0 && runden < 400; ++runden)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(peer.abgebrochen(), 1) << "the portal's connection is closed when the reader goes";
+    EXPECT_LT(peer.gesendet(), 2 * GROESSE);
 }
 
 // Through the selection and the endpoint, as the page reads: a failed open is kept until the

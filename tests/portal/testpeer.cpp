@@ -19,16 +19,22 @@ bool beginnt_ohne_gross(const std::string& zeile, const std::string& anfang) {
     return true;
 }
 
-void schreibe_alles(int fd, const std::string& daten) {
+}  // namespace
+
+void Peer::schreibe_alles(int verbindung, const std::string& daten) {
+    // In small steps, so that the count follows what the other side has let through.
     std::size_t fertig = 0;
     while (fertig < daten.size()) {
-        const ssize_t n = ::send(fd, daten.data() + fertig, daten.size() - fertig, MSG_NOSIGNAL);
-        if (n <= 0) return;
+        const ssize_t n =
+            ::send(verbindung, daten.data() + fertig, std::min<std::size_t>(daten.size() - fertig, 65536), MSG_NOSIGNAL);
+        if (n <= 0) {
+            ++abgebrochen_;
+            return;
+        }
         fertig += static_cast<std::size_t>(n);
+        gesendet_ += static_cast<std::uint64_t>(n);
     }
 }
-
-}  // namespace
 
 Peer::Peer(Skript skript) : skript_(std::move(skript)) {
     lauscher_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -61,6 +67,9 @@ void Peer::nimm_an() {
         if (::poll(&p, 1, 50) <= 0) continue;
         const int verbindung = ::accept4(lauscher_, nullptr, nullptr, SOCK_CLOEXEC);
         if (verbindung < 0) continue;
+        // A small send buffer: what the peer has written is close to what the client took.
+        const int puffer = 128 * 1024;
+        ::setsockopt(verbindung, SOL_SOCKET, SO_SNDBUF, &puffer, sizeof puffer);
         faeden_.emplace_back([this, verbindung] { bediene(verbindung); });
     }
 }

@@ -37,15 +37,22 @@ public:
     std::uint16_t port() const { return port_; }
     std::string basis() const { return "http://127.0.0.1:" + std::to_string(port_); }
     std::vector<Anfrage> anfragen() const;
+    // Bytes written to the connections so far, and how many writes the other side cut short
+    // by closing its connection.
+    std::uint64_t gesendet() const { return gesendet_; }
+    int abgebrochen() const { return abgebrochen_; }
 
 private:
     void nimm_an();
     void bediene(int verbindung);
+    void schreibe_alles(int verbindung, const std::string& daten);
 
     Skript skript_;
     int lauscher_ = -1;
     std::uint16_t port_ = 0;
     std::atomic<bool> ende_{false};
+    std::atomic<std::uint64_t> gesendet_{0};
+    std::atomic<int> abgebrochen_{0};
     mutable std::mutex sperre_;
     std::vector<Anfrage> anfragen_;
     std::vector<std::thread> faeden_;

@@ -376,13 +376,25 @@
 
   // ---- labels in the plan ----
 
-  // Per measure record its label element, kept from frame to frame; the element carries its
-  // markup (_html), its measured size (_w, _h, measured at window width _vw) and where it was
-  // placed (_dx, _dy: offset from the measure's point, used when dragging starts).
-  let mLabelEls = new Map();
+  // The plan draws a frame whenever the camera moves, and in the view of all lines thousands
+  // of labels wait for a free place. So a frame touches the page only where something
+  // changed: a label is measured once, when it is made or its text or the window width
+  // changes, and keeps its size; it is moved by one transform, written only when its place
+  // changed; a label without a place is hidden by a class, set only when that changes; its
+  // leader line and dot are kept vector-graphics elements whose attributes are written only
+  // when they changed. The stage's size comes from a resize observer, so placing the labels
+  // reads no layout. What a frame needs of a label is kept in a plain record per measure,
+  // not on the element, so the loop over all labels stays in script.
+
+  // Per measure record its label (see mLabelNeu), kept from frame to frame.
+  let mLabelSaetze = new Map();
   let mLabelReihe = [];
-  let mLinienHtml = '';
+  let mSvgReihe = [];
+  let mBuehne = null;
+  let mFensterBreite = -1;
   let mZiehen = null;
+
+  const SVG_NS = 'http://www.w3.org/2000/svg';
 
   function mLabelsOverlay() {
     let ov = document.getElementById('mlabels');
@@ -394,77 +406,119 @@
     ov.innerHTML = '<svg></svg>';
     labels.after(ov);
     ov.addEventListener('pointerdown', mZiehenStart);
+    if (typeof ResizeObserver === 'function') {
+      new ResizeObserver((eintraege) => {
+        const r = eintraege[eintraege.length - 1].contentRect;
+        if (mBuehne && mBuehne.W === r.width && mBuehne.H === r.height) return;
+        mBuehne = { W: r.width, H: r.height };
+        redraw();
+      }).observe(ov);
+    }
     return ov;
   }
 
+  // The overlay's size; read from the page only until the resize observer has reported it.
+  function mBuehnenMass(ov) {
+    if (mBuehne) return mBuehne;
+    const r = ov.getBoundingClientRect();
+    return { W: r.width, H: r.height };
+  }
+
   function mLabelsLeeren(ov) {
-    if (!mLabelReihe.length && !mLinienHtml) return;
+    if (!mLabelReihe.length && !mSvgReihe.length) return;
     const svg = mSvg(ov);
     svg.replaceChildren();
     ov.replaceChildren(svg);
-    mLabelEls = new Map();
+    mLabelSaetze = new Map();
     mLabelReihe = [];
-    mLinienHtml = '';
+    mSvgReihe = [];
   }
 
   // The overlay's vector-graphics layer for leader lines and dots, always its first child.
   function mSvg(ov) {
     const svg = ov.firstElementChild;
     if (svg && svg.localName === 'svg') return svg;
-    const neu = document.createElementNS('http://www.w3.org/2000/svg', 'svg');
+    const neu = document.createElementNS(SVG_NS, 'svg');
     ov.prepend(neu);
     return neu;
+  }
+
+  // Brings the children of `eltern` after `erstes` (or all of them) from the order `alt`
+  // into the order `neu`. Nodes that stay keep their place, so the browser styles and lays
+  // out only the nodes that come; the order within a view never changes, so that is all.
+  function mFolge(eltern, erstes, alt, neu) {
+    if (alt.length === neu.length && alt.every((x, i) => x === neu[i])) return;
+    const bleibt = new Set(neu);
+    for (const x of alt) {
+      if (!bleibt.has(x)) x.remove();
+    }
+    let hier = erstes ? erstes.nextSibling : eltern.firstChild;
+    for (const x of neu) {
+      if (hier === x) hier = hier.nextSibling;
+      else eltern.insertBefore(x, hier);
+    }
+    while (hier) {
+      const n = hier.nextSibling;
+      hier.remove();
+      hier = n;
+    }
   }
 
   function mLabelHtml(m, i, l, gesamt) {
     return (gesamt ? '<em>' + esc(l.id) + ':</em> ' : '') + (i + 1) + '. ' + esc(m.typ) + ' · ' + esc(mBereich(m, l));
   }
 
+  // A measure's label: its element and what was last written into it (markup state `stand`,
+  // `id`, colour `f` and as `rgb`, transform `lage`, the classes `weg` and `rechts`), its
+  // measured size `w`, `h` at window width `vw`, its leader line and dot, the measure's point
+  // on the pipe (`anker`, for the line and stretch it was found for), and per frame its
+  // number `i` in the line and its screen point `x`, `y` in CSS pixels.
+  function mLabelNeu(m) {
+    const el = document.createElement('div');
+    el.className = 'mlabel';
+    el.title = 'Ziehen: Beschriftung verschieben';
+    // where the label was placed, as offset from the measure's point: dragging starts there
+    el._dx = 0;
+    el._dy = 0;
+    return {
+      m, el, stand: null, id: null, f: undefined, rgb: '', lage: '', weg: false, rechts: false, vw: -1, w: 0, h: 0,
+      linie: null, punkt: null, anker: null, ankerL: null, ankerVon: undefined, ankerBis: undefined, i: 0, x: 0, y: 0,
+    };
+  }
+
   // The measure's point on the pipe: at the start of a point measure, else in the middle.
-  // Kept per measure record while its line and stretch stay the same.
-  const mAnkerCache = new WeakMap();
-
-  function mAnker(m, l) {
-    const c = mAnkerCache.get(m);
-    if (c && c.l === l && c.von === m.von && c.bis === m.bis) return c.p;
-    const p = pointAt(l, mPunkt(m) ? mZahl(m.von) : (mZahl(m.von) + mZahl(m.bis)) / 2);
-    mAnkerCache.set(m, { l, von: m.von, bis: m.bis, p });
-    return p;
-  }
-
-  // A label element keeps what was last written into it (markup, colour, place, classes) so
-  // that a frame touches the page only where something changed.
-  function mLabelEl(m) {
-    let el = mLabelEls.get(m);
-    if (!el) {
-      el = document.createElement('div');
-      el.className = 'mlabel';
-      el.title = 'Ziehen: Beschriftung verschieben';
-      Object.assign(el, { _stand: null, _id: null, _f: null, _vw: -1, _w: 0, _h: 0, _links: '', _oben: '', _weg: false, _rechts: false });
+  function mAnker(s, l) {
+    const m = s.m;
+    if (s.ankerL !== l || s.ankerVon !== m.von || s.ankerBis !== m.bis) {
+      s.anker = pointAt(l, mPunkt(m) ? mZahl(m.von) : (mZahl(m.von) + mZahl(m.bis)) / 2);
+      s.ankerL = l;
+      s.ankerVon = m.von;
+      s.ankerBis = m.bis;
     }
-    return el;
+    return s.anker;
   }
 
-  function mLabelInhalt(el, m, i, l, gesamt) {
-    const s = el._stand;
-    if (!s || s.i !== i || s.gesamt !== gesamt || s.l !== l || s.lid !== l.id || s.typ !== m.typ || s.von !== m.von || s.bis !== m.bis) {
+  function mLabelInhalt(s, i, l, gesamt) {
+    const { m, el } = s;
+    const st = s.stand;
+    if (!st || st.i !== i || st.gesamt !== gesamt || st.l !== l || st.lid !== l.id || st.typ !== m.typ || st.von !== m.von || st.bis !== m.bis) {
       el.innerHTML = mLabelHtml(m, i, l, gesamt);
-      el._stand = { i, gesamt, l, lid: l.id, typ: m.typ, von: m.von, bis: m.bis };
-      el._vw = -1;
+      s.stand = { i, gesamt, l, lid: l.id, typ: m.typ, von: m.von, bis: m.bis };
+      s.vw = -1;
     }
     const id = mText(m.id);
-    if (el._id !== id) el.dataset.m = el._id = id;
-    const f = mText(m.farbe);
-    if (el._f !== f) {
-      el._f = f;
-      el.style.setProperty('--f', f);
+    if (s.id !== id) el.dataset.m = s.id = id;
+    if (s.f !== m.farbe) {
+      s.f = m.farbe;
+      el.style.setProperty('--f', mText(m.farbe));
+      s.rgb = 'rgb(' + hexFarbe(m.farbe).map((c) => Math.round(c * 255)).join(',') + ')';
     }
   }
 
-  function mLabelWeg(el, weg) {
-    if (el._weg !== weg) {
-      el._weg = weg;
-      el.classList.toggle('weg', weg);
+  function mLabelWeg(s, weg) {
+    if (s.weg !== weg) {
+      s.weg = weg;
+      s.el.classList.toggle('weg', weg);
     }
   }
 
@@ -477,141 +531,198 @@
     }
     const gesamt = mGesamt();
     const linien = gesamt ? P.leitungen : [P.leitungen[sel]].filter(Boolean);
+    const gruppen = massnNachLeitung();
 
     // First pass: every label that gets a place, with its markup up to date.
-    const eintraege = [];
-    const els = new Map();
+    const reihe = [];
+    const saetze = new Map();
     for (const l of linien) {
-      const liste = massnahmenVon(l);
+      const liste = gruppen.get(String(l.id));
+      if (!liste) continue;
       for (let i = 0; i < liste.length; i++) {
         const m = liste[i];
-        const q = project(mAnker(m, l));
+        const s = mLabelSaetze.get(m) || mLabelNeu(m);
+        const q = project(mAnker(s, l));
         if (!(q[2] > 0)) continue;
-        const el = mLabelEl(m);
-        mLabelInhalt(el, m, i, l, gesamt);
-        els.set(m, el);
-        eintraege.push({ m, i, el, x: q[0] * k, y: q[1] * k });
+        mLabelInhalt(s, i, l, gesamt);
+        s.i = i;
+        s.x = q[0] * k;
+        s.y = q[1] * k;
+        saetze.set(m, s);
+        reihe.push(s);
       }
     }
-    mLabelEls = els;
-    const reihe = eintraege.map((e) => e.el);
-    if (reihe.length !== mLabelReihe.length || reihe.some((el, i) => el !== mLabelReihe[i])) {
-      ov.replaceChildren(mSvg(ov), ...reihe);
-      mLabelReihe = reihe;
-    }
+    mLabelSaetze = saetze;
+    const els = reihe.map((s) => s.el);
+    mFolge(ov, mSvg(ov), mLabelReihe, els);
+    mLabelReihe = els;
 
     // Second pass: measure the labels whose text or window width changed, all after one
     // layout, then place every label. Hidden labels take no part in the layout.
-    const W = ov.clientWidth;
-    const H = ov.clientHeight;
-    const vw = window.innerWidth;
-    const neu = eintraege.filter((e) => e.el._vw !== vw);
-    for (const e of neu) {
-      mLabelWeg(e.el, false);
-      mLabelLage(e.el, '0px', '0px');
+    const vw = mFensterBreite;
+    const neu = reihe.filter((s) => s.vw !== vw);
+    for (const s of neu) mLabelWeg(s, false);
+    for (const s of neu) {
+      const r = s.el.getBoundingClientRect();
+      s.w = r.width;
+      s.h = r.height;
+      s.vw = vw;
     }
-    for (const e of neu) {
-      const r = e.el.getBoundingClientRect();
-      e.el._w = r.width;
-      e.el._h = r.height;
-      e.el._vw = vw;
-    }
-    const belegt = new Map();
-    let linienHtml = '';
-    for (const e of eintraege) {
-      const lage = mLabelPlatz(e, W, H, gesamt, belegt);
-      const el = e.el;
-      mLabelWeg(el, !lage);
+    const { W, H } = mBuehnenMass(ov);
+    const gitter = mGitter(W, H);
+    const striche = [];
+    for (const s of reihe) {
+      const lage = mLabelPlatz(s, W, H, gesamt, gitter);
+      mLabelWeg(s, !lage);
       if (!lage) continue;
-      mLabelLage(el, lage.links.toFixed(1) + 'px', lage.oben.toFixed(1) + 'px');
-      el._dx = lage.links - e.x;
-      el._dy = lage.oben - e.y;
-      const rechts = e.x > lage.links + el._w / 2;
-      if (el._rechts !== rechts) {
-        el._rechts = rechts;
+      const el = s.el;
+      const t = 'translate(' + mLayoutEinheit(lage.links) + 'px,' + mLayoutEinheit(lage.oben) + 'px)';
+      if (s.lage !== t) el.style.transform = s.lage = t;
+      el._dx = lage.links - s.x;
+      el._dy = lage.oben - s.y;
+      const rechts = s.x > lage.links + s.w / 2;
+      if (s.rechts !== rechts) {
+        s.rechts = rechts;
         el.classList.toggle('rechts', rechts);
       }
-      linienHtml += mLeitlinie(e, lage, el._w, el._h);
+      mLeitlinie(s, lage, striche);
     }
-    if (linienHtml !== mLinienHtml) {
-      mSvg(ov).innerHTML = linienHtml;
-      mLinienHtml = linienHtml;
-    }
+    mFolge(mSvg(ov), null, mSvgReihe, striche);
+    mSvgReihe = striche;
   }
 
-  function mLabelLage(el, links, oben) {
-    if (el._links !== links) el.style.left = el._links = links;
-    if (el._oben !== oben) el.style.top = el._oben = oben;
+  // A position in the layout's own unit, 1/64 px, where a left or top would put the box too.
+  // Kept in that unit, the box's edges come out exact, so its size reads the same wherever
+  // it is moved.
+  function mLayoutEinheit(v) {
+    return String(Math.round(v * 64) / 64);
   }
 
+  // Taken boxes in a coarse grid over the stage, so that each label is checked only against
+  // its neighbours: `boxen` holds left, right, top, bottom of each taken box one after the
+  // other, each cell the indices of the boxes that reach into it. Boxes reaching beyond the
+  // stage are filed in its border cells.
   const M_ZELLE = 64;
 
-  function mBoxFrei(belegt, b) {
-    for (let x = Math.floor(b.l / M_ZELLE); x <= Math.floor(b.r / M_ZELLE); x++) {
-      for (let y = Math.floor(b.o / M_ZELLE); y <= Math.floor(b.u / M_ZELLE); y++) {
-        const zelle = belegt.get(x * 65536 + y);
-        if (zelle && zelle.some((t) => t.l < b.r && b.l < t.r && t.o < b.u && b.o < t.u)) return false;
+  function mGitter(W, H) {
+    const nx = Math.max(1, Math.ceil(W / M_ZELLE));
+    const ny = Math.max(1, Math.ceil(H / M_ZELLE));
+    return { nx, ny, zellen: new Array(nx * ny).fill(null), boxen: [] };
+  }
+
+  function mZelle(v, n) {
+    return Math.min(n - 1, Math.max(0, Math.floor(v / M_ZELLE)));
+  }
+
+  function mBoxFrei(g, l, r, o, u) {
+    const B = g.boxen;
+    const x1 = mZelle(r, g.nx);
+    const y1 = mZelle(u, g.ny);
+    for (let y = mZelle(o, g.ny); y <= y1; y++) {
+      for (let x = mZelle(l, g.nx); x <= x1; x++) {
+        const zelle = g.zellen[y * g.nx + x];
+        if (!zelle) continue;
+        for (let n = 0; n < zelle.length; n++) {
+          const j = zelle[n];
+          if (B[j] < r && l < B[j + 1] && B[j + 2] < u && o < B[j + 3]) return false;
+        }
       }
     }
     return true;
   }
 
-  function mBoxBelegen(belegt, b) {
-    for (let x = Math.floor(b.l / M_ZELLE); x <= Math.floor(b.r / M_ZELLE); x++) {
-      for (let y = Math.floor(b.o / M_ZELLE); y <= Math.floor(b.u / M_ZELLE); y++) {
-        const key = x * 65536 + y;
-        const zelle = belegt.get(key);
-        if (zelle) zelle.push(b);
-        else belegt.set(key, [b]);
+  function mBoxBelegen(g, l, r, o, u) {
+    const j = g.boxen.length;
+    g.boxen.push(l, r, o, u);
+    const x1 = mZelle(r, g.nx);
+    const y1 = mZelle(u, g.ny);
+    for (let y = mZelle(o, g.ny); y <= y1; y++) {
+      for (let x = mZelle(l, g.nx); x <= x1; x++) {
+        const z = y * g.nx + x;
+        if (g.zellen[z]) g.zellen[z].push(j);
+        else g.zellen[z] = [j];
       }
     }
   }
 
+  // The vertical shifts tried, in this order, for a label that finds its place taken.
+  const M_AUSWEICHEN = Object.freeze([-30, 30, -60, 60, -90, 90]);
+
   // Where a label goes: {links, oben} in CSS pixels of the stage, or null when it stays hidden
   // (only in the view of all lines, when no free place is left for a label without stored offset).
-  function mLabelPlatz(e, W, H, gesamt, belegt) {
-    const { m, i, x, y } = e;
-    const w = e.el._w;
-    const h = e.el._h;
+  // Boxes are compared widened by 3 px left and right and 2 px above and below.
+  function mLabelPlatz(s, W, H, gesamt, gitter) {
+    const { m, i, x, y, w, h } = s;
     const gespeichert = m.labelOffset && typeof m.labelOffset === 'object';
     const dx = gespeichert ? mZahl(m.labelOffset.x) : 46;
     const dy = gespeichert ? mZahl(m.labelOffset.y) : -40 - (i % 4) * 26;
     const links = Math.max(4, Math.min(x + dx, W - w - 4));
     let oben = Math.max(52, Math.min(y + dy, H - h - 4));
-    const box = (o) => ({ l: links - 3, r: links + w + 3, o: o - 2, u: o + h + 2 });
-    if (gesamt && !gespeichert && !mBoxFrei(belegt, box(oben))) {
-      const basis = oben - y;
+    const l = links - 3;
+    const r = links + w + 3;
+    if (gesamt && !gespeichert && !mBoxFrei(gitter, l, r, oben - 2, oben + h + 2)) {
+      const basis = oben;
       oben = null;
-      for (const d of [-30, 30, -60, 60, -90, 90]) {
-        const o = y + basis + d;
-        if (o >= 52 && o + h <= H - 4 && mBoxFrei(belegt, box(o))) {
+      for (const d of M_AUSWEICHEN) {
+        const o = basis + d;
+        if (o >= 52 && o + h <= H - 4 && mBoxFrei(gitter, l, r, o - 2, o + h + 2)) {
           oben = o;
           break;
         }
       }
       if (oben === null) return null;
     }
-    mBoxBelegen(belegt, box(oben));
+    mBoxBelegen(gitter, l, r, oben - 2, oben + h + 2);
     return { links, oben };
   }
 
-  // The leader line from the measure's point to the label's nearest side, and the dot.
-  function mLeitlinie(e, lage, w, h) {
-    const { x, y } = e;
-    const f = hexFarbe(e.m.farbe).map((c) => Math.round(c * 255)).join(',');
+  // A kept vector-graphics element of a label; `fest` are the attributes it never changes.
+  function mStrich(s, feld, name, fest) {
+    let e = s[feld];
+    if (!e) {
+      e = s[feld] = document.createElementNS(SVG_NS, name);
+      e._attr = {};
+      for (const [a, v] of Object.entries(fest)) e.setAttribute(a, v);
+    }
+    return e;
+  }
+
+  // Writes an attribute only when its value changed.
+  function mAttr(e, name, wert) {
+    if (e._attr[name] !== wert) {
+      e._attr[name] = wert;
+      e.setAttribute(name, wert);
+    }
+  }
+
+  // The leader line from the measure's point to the label's nearest side, and the dot, added
+  // to `striche` in drawing order.
+  function mLeitlinie(s, lage, striche) {
+    const { x, y, w, h } = s;
     const l = lage.links;
     const o = lage.oben;
-    let ziel = null;
-    if (x < l) ziel = [l, o + h / 2];
-    else if (x > l + w) ziel = [l + w, o + h / 2];
-    else if (y < o) ziel = [x, o];
-    else if (y > o + h) ziel = [x, o + h];
-    let s = '';
-    if (ziel) {
-      s += '<line x1="' + x.toFixed(1) + '" y1="' + y.toFixed(1) + '" x2="' + ziel[0].toFixed(1) + '" y2="' + ziel[1].toFixed(1) +
-        '" stroke="rgb(' + f + ')" stroke-width="1.8"/>';
+    let zx = null;
+    let zy = null;
+    if (x < l) [zx, zy] = [l, o + h / 2];
+    else if (x > l + w) [zx, zy] = [l + w, o + h / 2];
+    else if (y < o) [zx, zy] = [x, o];
+    else if (y > o + h) [zx, zy] = [x, o + h];
+    const px = x.toFixed(1);
+    const py = y.toFixed(1);
+    if (zx !== null) {
+      const linie = mStrich(s, 'linie', 'line', { 'stroke-width': '1.8' });
+      mAttr(linie, 'x1', px);
+      mAttr(linie, 'y1', py);
+      mAttr(linie, 'x2', zx.toFixed(1));
+      mAttr(linie, 'y2', zy.toFixed(1));
+      mAttr(linie, 'stroke', s.rgb);
+      striche.push(linie);
     }
-    return s + '<circle cx="' + x.toFixed(1) + '" cy="' + y.toFixed(1) + '" r="4" fill="rgb(' + f + ')"/>';
+    const punkt = mStrich(s, 'punkt', 'circle', { r: '4' });
+    mAttr(punkt, 'cx', px);
+    mAttr(punkt, 'cy', py);
+    mAttr(punkt, 'fill', s.rgb);
+    striche.push(punkt);
   }
 
   // ---- dragging a label ----
@@ -665,7 +776,7 @@
   #mlabels { position: absolute; inset: 0; overflow: hidden; pointer-events: none; }
   #mlabels > svg { position: absolute; inset: 0; width: 100%; height: 100%; overflow: visible; }
   #mlabels .mlabel {
-    position: absolute; box-sizing: border-box; width: max-content; max-width: min(230px, 62vw);
+    position: absolute; left: 0; top: 0; box-sizing: border-box; width: max-content; max-width: min(230px, 62vw);
     pointer-events: auto; cursor: move; user-select: none; -webkit-user-select: none; touch-action: none;
     font-size: 12px; font-weight: 600; line-height: 1.3; color: #f2f7ff; overflow-wrap: anywhere;
     background: #0d1a29f5; border: 1px solid #486079; border-left: 4px solid var(--f, #486079);
@@ -682,6 +793,10 @@
     stil.textContent = M_STIL;
     document.head.append(stil);
     mFilterEl();
+    mFensterBreite = window.innerWidth;
+    window.addEventListener('resize', () => {
+      mFensterBreite = window.innerWidth;
+    });
     mLabelsOverlay();
     const el = document.getElementById('massn');
     if (el) el.addEventListener('click', massnKlick);

@@ -63,6 +63,30 @@ async function miss(page, cdp, n, code) {
   return { wand, cpu: (c1 - c0) * 1000 / n };
 }
 
+// CPU time of the page's main thread while `code` runs n frames, from a trace: the whole task
+// that ran them, and within it the style recalculations and layouts; the rest is script. Thread
+// time is what the work costs, whatever else the machine is doing meanwhile.
+async function spurCpu(seite, page, n, code) {
+  const ereignisse = [];
+  const sammle = (e) => ereignisse.push(...e.value);
+  seite.on('Tracing.dataCollected', sammle);
+  const fertig = new Promise((r) => seite.once('Tracing.tracingComplete', r));
+  await seite.send('Tracing.start', { categories: 'devtools.timeline,toplevel', transferMode: 'ReportEvents' });
+  await page.evaluate(code, n);
+  await seite.send('Tracing.end');
+  await fertig;
+  seite.off('Tracing.dataCollected', sammle);
+  const stil = ereignisse.filter((e) => e.ph === 'X' && e.name === 'UpdateLayoutTree');
+  const fuerTid = new Set(stil.map((e) => e.tid));
+  const aufgabe = ereignisse.filter((e) => e.ph === 'X' && e.cat.includes('toplevel') && fuerTid.has(e.tid))
+    .reduce((a, e) => (!a || e.dur > a.dur ? e : a), null);
+  const innen = (e) => e.ph === 'X' && e.tid === aufgabe.tid && e.ts >= aufgabe.ts && e.ts + e.dur <= aufgabe.ts + aufgabe.dur;
+  const summe = (name) => ereignisse.filter((e) => e.name === name && innen(e)).reduce((s, e) => s + (e.tdur || 0), 0) / 1000 / n;
+  const r = { gesamt: aufgabe.tdur / 1000 / n, stil: summe('UpdateLayoutTree'), layout: summe('Layout') };
+  r.skript = r.gesamt - r.stil - r.layout;
+  return r;
+}
+
 // A 44 m line with a bend: a short liner already done, then a 40 m long liner playing.
 function vorschauProjekt() {
   const massnahmen = [
@@ -142,18 +166,40 @@ async function vorschauFrames(browser) {
     const hochladen = await miss(page, cdp, 5, (n) => window.__wiederhole(buildMesh, n));
     await page.evaluate(() => { buildMesh(); redraw(); });
     await h.naechsterFrame(page);
-    // The measure label layer while the camera turns (every label moves), with its layout.
-    const labels = await miss(page, cdp, 40, (n) => {
+    // The measure label layer while the camera turns (every label moves), with its layout:
+    // CPU and wall time of the hook and the forced layout after it together, then apart: the
+    // hook's script time, the forced layout after it, and the browser's own style and layout
+    // durations over the same frames.
+    const seite = await page.context().newCDPSession(page);
+    await seite.send('Performance.enable');
+    const metriken = async () => Object.fromEntries((await seite.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value]));
+    const m0 = await metriken();
+    const drehen = (n) => {
       const ml = window.__rv.haken('massnLabels');
       const gl = document.querySelector('#gl');
       const k = gl.clientWidth / gl.width;
-      return window.__wiederhole(() => {
+      const skript = [];
+      const danach = [];
+      const wand = window.__wiederhole(() => {
         cam.yaw += 0.003;
         window.__rv.kern.kamera.neueMatrix();
+        const t0 = performance.now();
         ml(k);
+        const t1 = performance.now();
         document.body.getBoundingClientRect();
+        skript.push(t1 - t0);
+        danach.push(performance.now() - t1);
       }, n);
-    });
+      // the median, and the least as the figure a quiet machine comes close to
+      const teil = (t) => { t.sort((a, b) => a - b); return { median: t[Math.floor(t.length / 2)], min: t[0] }; };
+      window.__labelTeile = { skript: teil(skript), danach: teil(danach) };
+      return wand;
+    };
+    const labels = await miss(page, cdp, 40, drehen);
+    const m1 = await metriken();
+    const teile = await page.evaluate(() => window.__labelTeile);
+    const spur = await spurCpu(seite, page, 40, drehen);
+    const jeFrame = (name) => (m1[name] - m0[name]) * 1000 / (40 + 2);
     // The first frame after the view changed: every label made and measured.
     const erstes = await miss(page, cdp, 3, (n) => {
       const ml = window.__rv.haken('massnLabels');
@@ -173,6 +219,13 @@ async function vorschauFrames(browser) {
     zeile('  Hüllen allein (Differenz)', { cpu: mit.cpu - ohne.cpu, wand: mit.wand - ohne.wand }, 60, `, ${eckenMit - eckenOhne} Eckpunkte`);
     zeile('buildMesh mit Hochladen', hochladen, 0, '');
     zeile('Maßnahmen-Beschriftungen', labels, 6, `, ${zahl.alle} Beschriftungen, ${zahl.sichtbar} sichtbar (Kamera dreht sich)`);
+    console.log(`${'  Skriptzeit des Hakens'.padEnd(30)} Median ${teile.skript.median.toFixed(2).padStart(6)} ms, kleinste ${teile.skript.min.toFixed(2)} ms` +
+      ` · Ziel 6 ms · Verhältnis (Median) ${(teile.skript.median / 6).toFixed(2)}`);
+    console.log(`${'  Stil und Layout danach'.padEnd(30)} Median ${teile.danach.median.toFixed(2).padStart(6)} ms, kleinste ${teile.danach.min.toFixed(2)} ms; ` +
+      `je Frame Stil ${jeFrame('RecalcStyleDuration').toFixed(2)} ms, ` +
+      `Layout ${jeFrame('LayoutDuration').toFixed(2)} ms (Chromium-Metriken)`);
+    console.log(`${'  CPU des Hauptthreads'.padEnd(30)} je Frame ${spur.gesamt.toFixed(2)} ms: Skript ${spur.skript.toFixed(2)} ms ` +
+      `· Ziel 6 ms · Verhältnis ${(spur.skript / 6).toFixed(2)}; Stil ${spur.stil.toFixed(2)} ms, Layout ${spur.layout.toFixed(2)} ms (Spur, Thread-Zeit)`);
     zeile('  1. Frame, alle neu', erstes, 0, ' (alle Beschriftungen neu angelegt und gemessen)');
     const v = await vorschauFrames(browser);
     console.log(`${'Vorschau-Frame, 40-m-Liner'.padEnd(30)} Skriptzeit Median ${v.median.toFixed(2).padStart(6)} ms, 95 % ${v.p95.toFixed(2)} ms, ` +

@@ -248,3 +248,51 @@ test('view of all lines: labels avoid each other or are hidden; a stored offset 
   assert.equal(await page.$$eval('#mlabels svg circle', (c) => c.length), sichtbar.length);
   assert.deepEqual(page.fehler, []);
 });
+
+// The plan draws a frame whenever the camera moves: the label layer must then touch only the
+// labels that are shown or change between shown and hidden, and read no layout.
+test('a frame touches only what changed and reads no layout', async () => {
+  const r = await page.evaluate(() => {
+    const ov = document.querySelector('#mlabels');
+    const ml = window.__rv.haken('massnLabels');
+    const gl = document.querySelector('#gl');
+    const k = gl.clientWidth / gl.width;
+    ml(k);
+    const mo = new MutationObserver(() => {});
+    mo.observe(ov, { subtree: true, childList: true, attributes: true, characterData: true });
+    let gelesen = 0;
+    const zurueck = [];
+    const zaehle = (proto, name) => {
+      const d = Object.getOwnPropertyDescriptor(proto, name);
+      const neu = d.get ? { get() { gelesen++; return d.get.call(this); } } : { value(...a) { gelesen++; return d.value.apply(this, a); } };
+      Object.defineProperty(proto, name, { ...d, ...neu });
+      zurueck.push(() => Object.defineProperty(proto, name, d));
+    };
+    for (const n of ['getBoundingClientRect', 'getClientRects', 'clientWidth', 'clientHeight']) zaehle(Element.prototype, n);
+    for (const n of ['offsetWidth', 'offsetHeight']) zaehle(HTMLElement.prototype, n);
+    zaehle(window, 'getComputedStyle');
+    const verborgen = () => new Set([...ov.querySelectorAll('.mlabel.weg')]);
+    try {
+      ml(k);
+      const still = { aenderungen: mo.takeRecords().length, gelesen };
+      const vorher = verborgen();
+      cam.yaw += 0.01;
+      window.__rv.kern.kamera.neueMatrix();
+      ml(k);
+      const nachher = verborgen();
+      const beruehrt = new Set(mo.takeRecords().filter((x) => x.type === 'attributes' && x.target.classList.contains('mlabel')).map((x) => x.target));
+      return {
+        still, gelesen, beruehrt: beruehrt.size, verborgen: nachher.size,
+        verborgenBeruehrt: [...beruehrt].filter((el) => vorher.has(el) && nachher.has(el)).length,
+      };
+    } finally {
+      mo.disconnect();
+      zurueck.forEach((f) => f());
+    }
+  });
+  assert.deepEqual(r.still, { aenderungen: 0, gelesen: 0 });
+  assert.equal(r.gelesen, 0);
+  assert.ok(r.beruehrt > 0 && r.verborgen > 0, JSON.stringify(r));
+  assert.equal(r.verborgenBeruehrt, 0);
+  assert.deepEqual(page.fehler, []);
+});

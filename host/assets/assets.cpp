@@ -3,6 +3,8 @@
 #include <brotli/decode.h>
 
 #include <algorithm>
+#include <mutex>
+#include <vector>
 
 namespace assets {
 
@@ -22,6 +24,25 @@ std::expected<std::string, std::string> entpacke(const Asset& asset) {
     if (ergebnis != BROTLI_DECODER_RESULT_SUCCESS || laenge != asset.groesse)
         return std::unexpected("Eingebettete Datei ist beschädigt: " + std::string(asset.pfad));
     return inhalt;
+}
+
+std::expected<std::shared_ptr<const std::string>, std::string> geteilt(const Asset& asset) {
+    static std::mutex sperre;
+    static std::vector<std::weak_ptr<const std::string>> offen(tabelle().size());
+    const auto platz = static_cast<std::size_t>(&asset - tabelle().data());
+    {
+        std::lock_guard lock(sperre);
+        if (auto da = offen.at(platz).lock()) return da;
+    }
+    // Decoded outside the lock, so that one large file holds up no other; of two made at once,
+    // the first one kept wins.
+    auto inhalt = entpacke(asset);
+    if (!inhalt) return std::unexpected(inhalt.error());
+    auto neu = std::make_shared<const std::string>(std::move(*inhalt));
+    std::lock_guard lock(sperre);
+    if (auto da = offen[platz].lock()) return da;
+    offen[platz] = neu;
+    return neu;
 }
 
 std::string_view inhaltstyp(std::string_view pfad) {

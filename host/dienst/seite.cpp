@@ -1,7 +1,10 @@
 #include "dienst/seite.hpp"
 
+#include <cstring>
+
 #include "assets/assets.hpp"
 #include "http/fehlerantwort.hpp"
+#include "lesedienst/bediene.hpp"
 
 namespace dienst {
 
@@ -20,17 +23,27 @@ http::Antwort liefere_seite(std::string_view methode, std::string_view pfad, std
     if (pfad == "/") pfad = "/index.html";
     const assets::Asset* asset = assets::finde(pfad);
     if (!asset) return http::fehlerantwort(404, "Unbekannte Adresse");
-    auto inhalt = assets::entpacke(*asset);
+    auto inhalt = assets::geteilt(*asset);
     if (!inhalt) return http::fehlerantwort(500, inhalt.error());
+    const std::uint64_t laenge = (*inhalt)->size();
 
     http::Antwort antwort;
     antwort.kopfzeilen = {{"Content-Type", std::string(assets::inhaltstyp(pfad))},
-                          {"Content-Length", std::to_string(inhalt->size())},
+                          {"Content-Length", std::to_string(laenge)},
                           {"X-Content-Type-Options", "nosniff"},
                           {"Cache-Control", "no-cache"}};
     if (pfad == "/index.html")
         antwort.kopfzeilen.emplace("Content-Security-Policy", std::string(richtlinie));
-    if (methode == "GET") antwort.koerper = std::move(*inhalt);
+    // Sent piece by piece from the one decoded copy: a slow reader holds a piece, not a file.
+    if (methode == "GET")
+        antwort.strom = http::Koerperstrom{
+            laenge, lesedienst::STROM_STUECK,
+            [inhalt = std::move(*inhalt)](std::uint64_t ab, std::span<std::byte> ziel) -> std::expected<void, std::string> {
+                if (ab > inhalt->size() || ziel.size() > inhalt->size() - ab)
+                    return std::unexpected("Über das Ende der Datei hinaus gelesen");
+                std::memcpy(ziel.data(), inhalt->data() + ab, ziel.size());
+                return {};
+            }};
     return antwort;
 }
 

@@ -20,4 +20,8 @@ struct Koerperstrom {
     std::function<std::expected<void, std::string>(std::uint64_t ab, std::span<std::byte> ziel)> lies;
 };
 
+// The whole body in one piece, for a receiver that takes a body only whole. Out of memory
+// throws std::bad_alloc like any allocation.
+std::expected<std::string, std::string> lies_ganz(const Koerperstrom& strom);
+
 }  // namespace http

@@ -8,13 +8,12 @@
 #include <span>
 #include <variant>
 
-#include <nlohmann/json.hpp>
-
 #include "format/fehlertexte.hpp"
 #include "format/utf8.hpp"
 #include "http/fehlerantwort.hpp"
 #include "lesedienst/adresse.hpp"
 #include "lesedienst/bereich.hpp"
+#include "lesedienst/indexantwort.hpp"
 #include "lesedienst/inhaltsverzeichnis.hpp"
 #include "lesedienst/lies_bereich.hpp"
 #include "lesedienst/wahl.hpp"
@@ -24,24 +23,19 @@ namespace {
 
 using http::Anfrage;
 using http::Antwort;
-using nlohmann::json;
 
-std::string kompakt(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
-
-Antwort index_antwort(const Offen& offen, const Projekt& projekt) {
-    json eintraege = json::object();
-    for (const auto& [name, eintrag] : projekt.eintraege)
-        eintraege[name] = {{"groesse", eintrag.groesse}, {"offset", eintrag.bekannter_offset().value_or(eintrag.kopf)}};
-    const json index = {
-        {"eintraege", std::move(eintraege)},
-        {"groesse", projekt.groesse},
-        {"kennung", offen.kennung},
-        {"name", projekt.name},
-        {"oeffnung", offen.oeffnung},
-    };
+// Streamed to the loopback server's readers; the rv scheme takes its body whole.
+Antwort index_antwort(std::shared_ptr<const Offen> offen, Lieferung lieferung) {
     Antwort a = grundantwort(200);
     a.kopfzeilen.emplace("Content-Type", "application/json");
-    a.koerper = kompakt(index);
+    auto strom = indexstrom(std::move(offen));
+    if (lieferung == Lieferung::Strom) {
+        a.strom = std::move(strom);
+        return a;
+    }
+    auto ganz = http::lies_ganz(strom);
+    if (!ganz) return fehlerantwort(500, ganz.error());
+    a.koerper = std::move(*ganz);
     return a;
 }
 
@@ -181,7 +175,7 @@ static Antwort bediene_sicher(const Anfrage& anfrage, Lieferung lieferung) {
     // Shares the reference count of `offen`: the project lives as long as the answer needs it.
     const std::shared_ptr<const Projekt> projekt(offen, &*offen->ergebnis);
 
-    if (pfad == "/index") return index_antwort(*offen, *projekt);
+    if (pfad == "/index") return index_antwort(std::move(offen), lieferung);
     if (pfad.starts_with("/e/")) {
         const std::string name = entschluessle_name(pfad.substr(3));
         const auto it = projekt->eintraege.find(name);

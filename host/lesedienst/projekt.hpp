@@ -3,11 +3,13 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <variant>
+#include <vector>
 
 namespace lesedienst {
 
@@ -77,12 +79,28 @@ struct Eintrag {
 // Entry name (UTF-8) → entry; names are unique, a later directory header replaces an earlier one.
 using Eintraege = std::unordered_map<std::string, Eintrag>;
 
+// The entries in the byte-wise order of their names, as the index lists them: sorted once, at
+// the first index answer, and shared by every answer after it, so that no answer needs a
+// sorted copy of its own.
+class Namensfolge {
+public:
+    using Folge = std::vector<const Eintraege::value_type*>;
+    // Sorts on the first call; a call that runs out of memory leaves it unsorted for the next.
+    const Folge& von(const Eintraege& eintraege) const;
+
+private:
+    mutable std::once_flag sortiert_;
+    mutable Folge folge_;
+};
+
 struct Projekt {
     std::string name;         // display name
     Datenquelle quelle;
     std::uint64_t groesse = 0;  // size of the whole container
     Eintraege eintraege;
     bool zip64 = false;
+    // Of `eintraege`, whose nodes stay where they are while the project lives.
+    std::shared_ptr<const Namensfolge> namensfolge = std::make_shared<const Namensfolge>();
 };
 
 }  // namespace lesedienst

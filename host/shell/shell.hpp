@@ -63,6 +63,9 @@ struct Registrierung {
     std::function<void(std::string_view nachricht, std::function<void(std::string)> antworte)> befehle;
     // The rv scheme, called on a request's own thread.
     std::function<http::Antwort(const http::Anfrage&)> schema_rv;
+    // What a request of either scheme gets when there is no memory for its answer (the answer
+    // says `kein_speicher`, or handing it over fails): made at start, sent without allocating.
+    http::Antwort kein_speicher;
     // The page's own assets: a GET of an absolute path ("/index.html"), answered with the
     // headers to send (type, content security policy).
     std::function<http::Antwort(std::string_view pfad)> seite;

@@ -106,6 +106,7 @@ int run(int argc, char** argv) {
     registrierung.schema_rv = [](const http::Anfrage& anfrage) {
         return lesedienst::bediene(anfrage, lesedienst::Lieferung::Ganz);
     };
+    registrierung.kein_speicher = lesedienst::fehlerantwort(503, lesedienst::TEXT_KEIN_SPEICHER);
     registrierung.einrichtung = [](shell::Fenster& fenster) {
         start::benenne_nach_fehlschlag(fenster);
         start::starte_titelthread(fenster);

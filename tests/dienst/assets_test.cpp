@@ -11,6 +11,9 @@
 
 #include "assets/assets.hpp"
 #include "assets/richtlinie.hpp"
+#include "dienst/seite.hpp"
+#include "knapper_speicher.hpp"
+#include "lesedienst/bediene.hpp"
 #include "seite.hpp"
 
 namespace fs = std::filesystem;
@@ -241,4 +244,42 @@ TEST(Richtlinie, DienstErlaubtNurDieSkripteDerSeite) {
         EXPECT_NE(quelle, "'self'");
         EXPECT_EQ(quelle.find("/rv/"), std::string::npos) << quelle;
     }
+}
+
+// A page file goes out piece by piece from one decoded copy that all its readers share: while
+// one reader holds it, another needs memory for a piece only, and every reader gets the file's
+// exact bytes with its length named up front.
+TEST(Seite, DateienInStueckenAusEinerKopie) {
+    const std::string soll = entpackt("/index.html");
+    ASSERT_GT(soll.size(), lesedienst::STROM_STUECK);
+    const http::Antwort erste = dienst::liefere_seite("GET", "/", "default-src 'none'");
+    ASSERT_TRUE(erste.strom);
+    http::Antwort zweite;
+    {
+        knapper_speicher::Grenze knapp(lesedienst::STROM_STUECK);
+        zweite = dienst::liefere_seite("GET", "/index.html", "default-src 'none'");
+    }
+    for (const http::Antwort* a : std::initializer_list<const http::Antwort*>{&erste, &zweite}) {
+        EXPECT_EQ(a->status, 200);
+        EXPECT_TRUE(a->koerper.empty());
+        ASSERT_TRUE(a->strom);
+        EXPECT_EQ(a->strom->stueck, lesedienst::STROM_STUECK);
+        EXPECT_EQ(a->strom->laenge, soll.size());
+        EXPECT_EQ(*http::kopfwert(a->kopfzeilen, "Content-Length"), std::to_string(soll.size()));
+        EXPECT_EQ(*http::kopfwert(a->kopfzeilen, "Content-Security-Policy"), "default-src 'none'");
+        std::string empfangen;
+        std::vector<std::byte> stueck(a->strom->stueck);
+        for (std::uint64_t ab = 0; ab < a->strom->laenge;) {
+            const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(stueck.size(), a->strom->laenge - ab));
+            ASSERT_TRUE(a->strom->lies(ab, {stueck.data(), n}));
+            empfangen.append(reinterpret_cast<const char*>(stueck.data()), n);
+            ab += n;
+        }
+        EXPECT_TRUE(empfangen == soll);
+    }
+    // HEAD names the length and sends nothing.
+    const auto kopf = dienst::liefere_seite("HEAD", "/index.html", "");
+    EXPECT_FALSE(kopf.strom);
+    EXPECT_TRUE(kopf.koerper.empty());
+    EXPECT_EQ(*http::kopfwert(kopf.kopfzeilen, "Content-Length"), std::to_string(soll.size()));
 }

@@ -3,12 +3,14 @@
 // and what a failed open or read answers.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <expected>
 
 #include <nlohmann/json.hpp>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "http/ganze_antwort.hpp"
 #include "knapper_speicher.hpp"
 #include "lesedienst/bediene.hpp"
 #include "lesedienst/oeffne.hpp"
@@ -401,6 +403,113 @@ TEST_F(Bediene, OhneSpeicherEineAntwort) {
     EXPECT_FALSE(gehalten.kein_speicher);
 }
 
+// The window's schemes take a body only whole and must answer even without memory: a stream
+// is read into the held body, a failed read becomes the error answer, and the prepared answer
+// goes out when the request or the reading found no memory.
+TEST_F(Bediene, FuerDieWebansichtGanz) {
+    const Antwort vorbereitet = lesedienst::fehlerantwort(503, lesedienst::TEXT_KEIN_SPEICHER);
+    const Antwort gehalten = frage("/index");
+    ASSERT_EQ(gehalten.status, 200);
+
+    Antwort index = strom("/index");
+    ASSERT_TRUE(index.strom);
+    const Antwort& ganz = http::als_ganze(index, vorbereitet);
+    EXPECT_EQ(&ganz, &index);
+    EXPECT_FALSE(index.strom);
+    EXPECT_EQ(index.koerper, gehalten.koerper);
+
+    Antwort ohne_alles, zu_gross = strom("/index");
+    {
+        knapper_speicher::Grenze nichts(0);
+        ohne_alles = frage("/e/klein.bin");
+    }
+    ASSERT_TRUE(ohne_alles.kein_speicher);
+    const Antwort* gesendet = nullptr;
+    {
+        knapper_speicher::Grenze knapp(256);  // no room for the index in one piece
+        gesendet = &http::als_ganze(zu_gross, vorbereitet);
+    }
+    for (const Antwort* a : {&http::als_ganze(ohne_alles, vorbereitet), gesendet}) {
+        EXPECT_EQ(a, &vorbereitet);
+        EXPECT_EQ(a->status, 503);
+        EXPECT_EQ(a->koerper, nlohmann::json({{"fehler", lesedienst::TEXT_KEIN_SPEICHER}}).dump());
+        pruefe_grundkoepfe(*a);
+    }
+
+    // Cut off behind the first piece, which the stream has read already.
+    Antwort abgebrochen = strom("/e/ueber64.bin", "bytes=0-");
+    ASSERT_TRUE(abgebrochen.strom);
+    ASSERT_EQ(::truncate(pfad.c_str(), 200 * static_cast<off_t>(MiB)), 0);
+    const Antwort& fehler = http::als_ganze(abgebrochen, vorbereitet);
+    EXPECT_EQ(&fehler, &abgebrochen);
+    EXPECT_EQ(fehler.status, 500);
+    EXPECT_TRUE(fehler.koerper.starts_with(R"({"fehler":")")) << fehler.koerper;
+    EXPECT_EQ(kopf(fehler, "Content-Type"), "application/json");
+    for (const char* weg : {"Content-Length", "Content-Range", "Accept-Ranges"}) EXPECT_EQ(kopf(fehler, weg), "<fehlt>");
+    pruefe_grundkoepfe(fehler);
+}
+
+// The index is written while it is sent: its bytes are those of the JSON writer, names that
+// need escaping or are not UTF-8 included, held or streamed alike; streamed, a reader needs
+// memory for a piece, not for the whole text.
+TEST(BedieneIndex, GestreamtWieGehaltenInStuecken) {
+    testcontainer::Tempordner ordner;
+    Container c;
+    for (const std::string name : {"a\"b\\c.txt", "steuer\x01\x1f.bin", "kaputt\xff\xfe.bin", "ä.txt", "Z", "z", "~",
+                                   "\x7f", "ü/ö ß.jpg"})
+        c.eintraege.push_back({.name = name, .daten = name});
+    // Enough entries for several pieces, written in the reverse of their order in the index.
+    for (int i = 3000; i-- > 0;) {
+        char name[64];
+        std::snprintf(name, sizeof name, "fotos/haltung-%04d/bild-%06d.jpg", i / 100, i);
+        c.eintraege.push_back({.name = name, .daten = std::string(static_cast<std::size_t>(i % 7), 'j')});
+    }
+    const auto bild = testcontainer::baue(c);
+    const std::string pfad = testcontainer::schreibe(bild, ordner.pfad("viele.rv3d"));
+    lesedienst::waehle_datei(pfad);
+    const Antwort gehalten = frage("/index");
+    ASSERT_EQ(gehalten.status, 200) << gehalten.koerper;
+
+    nlohmann::json eintraege = nlohmann::json::object();
+    for (std::size_t i = 0; i < c.eintraege.size(); ++i)
+        eintraege[c.eintraege[i].name] = {{"groesse", c.eintraege[i].groesse()}, {"offset", bild.datenbeginn[i]}};
+    const nlohmann::json soll_json = {{"eintraege", eintraege},
+                                      {"groesse", bild.groesse},
+                                      {"kennung", pfad},
+                                      {"name", "viele.rv3d"},
+                                      {"oeffnung", lesedienst::wahl()->oeffnung}};
+    const std::string soll = soll_json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    ASSERT_GT(soll.size(), 3 * lesedienst::STROM_STUECK);
+    EXPECT_EQ(gehalten.koerper, soll);
+
+    Antwort gestreamt;
+    {
+        knapper_speicher::Grenze knapp(lesedienst::STROM_STUECK);
+        gestreamt = strom("/index");
+    }
+    EXPECT_EQ(gestreamt.status, 200);
+    EXPECT_EQ(kopf(gestreamt, "Content-Type"), "application/json");
+    pruefe_grundkoepfe(gestreamt);
+    ASSERT_TRUE(gestreamt.strom);
+    EXPECT_EQ(gestreamt.strom->stueck, lesedienst::STROM_STUECK);
+    EXPECT_EQ(gestreamt.strom->laenge, soll.size());
+    EXPECT_TRUE(gestreamt.koerper.empty());
+    std::string empfangen;
+    std::vector<std::byte> stueck(lesedienst::STROM_STUECK);
+    for (std::uint64_t ab = 0; ab < gestreamt.strom->laenge;) {
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(stueck.size(), gestreamt.strom->laenge - ab));
+        std::expected<void, std::string> gelesen;
+        {
+            knapper_speicher::Grenze knapp(lesedienst::STROM_STUECK);
+            gelesen = gestreamt.strom->lies(ab, {stueck.data(), n});
+        }
+        ASSERT_TRUE(gelesen) << gelesen.error();
+        empfangen.append(reinterpret_cast<const char*>(stueck.data()), n);
+        ab += n;
+    }
+    EXPECT_TRUE(empfangen == soll);
+}
+
 TEST(BedieneOhneProjekt, OhneAuswahlLeer) {
     for (const std::string m : {"GET", "HEAD", "OPTIONS"}) {
         const Antwort a = frage("/index", std::nullopt, m);
@@ -473,8 +582,16 @@ TEST(BedieneSpaeteOffsets, ErsteNutzungLiestDenKopf) {
         return nlohmann::json::parse(frage("/index").koerper)["eintraege"][name]["offset"].get<std::uint64_t>();
     };
     EXPECT_EQ(offset_im_index("a.txt"), kopf_a);
+    // A streamed index counts its length at once; an offset found while it is sent stays out
+    // of it, or the body would not match that length.
+    const Antwort vorher = strom("/index");
     EXPECT_EQ(frage("/e/a.txt").koerper, "AAAA");
     EXPECT_EQ(offset_im_index("a.txt"), bild.datenbeginn[0]);
+    ASSERT_TRUE(vorher.strom);
+    const auto text = empfange(vorher);
+    ASSERT_TRUE(text) << text.error();
+    EXPECT_EQ(text->size(), vorher.strom->laenge);
+    EXPECT_EQ(nlohmann::json::parse(*text)["eintraege"]["a.txt"]["offset"].get<std::uint64_t>(), kopf_a);
 
     const Antwort kaputt = frage("/e/b.txt");
     EXPECT_EQ(kaputt.status, 500);

@@ -568,11 +568,21 @@
       s.h = r.height;
       s.vw = vw;
     }
+    // Labels with a stored offset stay where they were put, so they take their places first
+    // and the others keep clear of them rather than lie underneath.
     const { W, H } = mBuehnenMass(ov);
     const gitter = mGitter(W, H);
+    const lagen = new Array(reihe.length);
+    for (let j = 0; j < reihe.length; j++) {
+      if (mGespeichert(reihe[j].m)) lagen[j] = mLabelPlatz(reihe[j], W, H, gesamt, gitter);
+    }
+    for (let j = 0; j < reihe.length; j++) {
+      if (!mGespeichert(reihe[j].m)) lagen[j] = mLabelPlatz(reihe[j], W, H, gesamt, gitter);
+    }
     const striche = [];
-    for (const s of reihe) {
-      const lage = mLabelPlatz(s, W, H, gesamt, gitter);
+    for (let j = 0; j < reihe.length; j++) {
+      const s = reihe[j];
+      const lage = lagen[j];
       mLabelWeg(s, !lage);
       if (!lage) continue;
       const el = s.el;
@@ -648,12 +658,17 @@
   // The vertical shifts tried, in this order, for a label that finds its place taken.
   const M_AUSWEICHEN = Object.freeze([-30, 30, -60, 60, -90, 90]);
 
+  // Whether the user (or the project) put the measure's label at a place of its own.
+  function mGespeichert(m) {
+    return Boolean(m.labelOffset) && typeof m.labelOffset === 'object';
+  }
+
   // Where a label goes: {links, oben} in CSS pixels of the stage, or null when it stays hidden
   // (only in the view of all lines, when no free place is left for a label without stored offset).
   // Boxes are compared widened by 3 px left and right and 2 px above and below.
   function mLabelPlatz(s, W, H, gesamt, gitter) {
     const { m, i, x, y, w, h } = s;
-    const gespeichert = m.labelOffset && typeof m.labelOffset === 'object';
+    const gespeichert = mGespeichert(m);
     const dx = gespeichert ? mZahl(m.labelOffset.x) : 46;
     const dy = gespeichert ? mZahl(m.labelOffset.y) : -40 - (i % 4) * 26;
     const links = Math.max(4, Math.min(x + dx, W - w - 4));

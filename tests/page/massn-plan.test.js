@@ -224,6 +224,7 @@ test('dragging a label: it stays 4 px inside the stage, keeps the dragged offset
   assert.deepEqual(page.fehler, []);
 });
 
+// The label with a stored offset takes its place first: the others keep clear of it too.
 test('view of all lines: labels avoid each other or are hidden; a stored offset is never moved or hidden', async () => {
   await h.oeffneDatei(page, h.tmpWurzel + '/' + require('node:fs').readdirSync(h.tmpWurzel).find((n) => n.startsWith('gedraengt')));
   await page.click('#mFilter [data-mansicht="gesamt"]');
@@ -237,7 +238,6 @@ test('view of all lines: labels avoid each other or are hidden; a stored offset 
     for (let j = i + 1; j < sichtbar.length; j++) {
       const a = sichtbar[i];
       const b = sichtbar[j];
-      if (a.id === 'g1-2' || b.id === 'g1-2') continue;
       assert.ok(a.r <= b.l || b.r <= a.l || a.u <= b.o || b.u <= a.o, a.id + ' überlappt ' + b.id);
     }
   }

@@ -74,6 +74,12 @@ class Dienst:
                 werte[name] = wert.strip()
         return int(werte["VmRSS"].split()[0]) * 1024, int(werte["VmHWM"].split()[0]) * 1024
 
+    def cpu_sekunden(self):
+        """User and system time of the host so far (all its threads, also those that ended)."""
+        with open(f"/proc/{self.p.pid}/stat") as f:
+            felder = f.read().rsplit(")", 1)[1].split()
+        return (int(felder[11]) + int(felder[12])) / os.sysconf("SC_CLK_TCK")
+
     def spitze_zuruecksetzen(self):
         with open(f"/proc/{self.p.pid}/clear_refs", "w") as f:
             f.write("5")
@@ -166,13 +172,19 @@ def main():
             while f.read(64 * MIB):
                 pass
         t_direkt, t_rv = float("inf"), float("inf")
+        cpu = float("inf")
         for _ in range(2):
             t_direkt = min(t_direkt, curl_bereiche([(direkt, offset + i * BEREICH, offset + (i + 1) * BEREICH - 1)
                                                     for i in range(n)]))
+            vorher = d.cpu_sekunden()
             t_rv = min(t_rv, curl_bereiche([(ueber_rv, i * BEREICH, (i + 1) * BEREICH - 1) for i in range(n)]))
+            cpu = min(cpu, d.cpu_sekunden() - vorher)
         mb = n * BEREICH / 1e6
         print(f"Durchsatz 4-MiB-Bereiche ({n} Stück): curl direkt von nginx {mb / t_direkt:.0f} MB/s, "
-              f"über /rv/ {mb / t_rv:.0f} MB/s: {t_direkt / t_rv:.2f}x (Ziel >= 0.7x)")
+              f"über /rv/ {mb / t_rv:.0f} MB/s: {t_direkt / t_rv:.2f}x (Ziel >= 0.7x); "
+              f"Last {os.getloadavg()[0]:.1f} auf {os.cpu_count()} Kernen")
+        # Does not depend on what else the machine runs, unlike the ratio above.
+        print(f"Rechenzeit des Hosts über /rv/: {cpu / (mb / 1000):.2f} s je GB")
 
         # Peak RSS with 64 ranges at once, at the start and at the end of the video.
         ruhe, _ = d.rss()

@@ -1,10 +1,12 @@
 #include "lesedienst/portal.hpp"
 
 #include <curl/curl.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <new>
 
 #include "lesedienst/bereich.hpp"
 #include "lesedienst/inhaltsverzeichnis.hpp"
@@ -26,6 +28,49 @@ constexpr std::size_t VERWERFEN_HOECHSTENS = 65536;
 // that the portal's answer keeps arriving while a piece is sent, and each stream in flight
 // costs a fixed amount however long its range and however slow its reader.
 constexpr std::size_t VORRAT = 512 * 1024;
+
+// Stores of streams that have ended, kept for the next ones: a range read after a range (a video
+// played on) takes one that is ready, while after a burst of streams the rest go back to the
+// system whole, instead of staying in the allocator's pools.
+class Vorratslager {
+public:
+    Vorratslager() { frei_.reserve(BEHALTEN); }  // giving one back never allocates
+
+    std::byte* nimm() {
+        {
+            std::lock_guard lock(sperre_);
+            if (!frei_.empty()) {
+                std::byte* vorrat = frei_.back();
+                frei_.pop_back();
+                return vorrat;
+            }
+        }
+        void* neu = ::mmap(nullptr, VORRAT, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (neu == MAP_FAILED) throw std::bad_alloc();
+        return static_cast<std::byte*>(neu);
+    }
+
+    void gib(std::byte* vorrat) {
+        {
+            std::lock_guard lock(sperre_);
+            if (frei_.size() < BEHALTEN) {
+                frei_.push_back(vorrat);
+                return;
+            }
+        }
+        ::munmap(vorrat, VORRAT);
+    }
+
+private:
+    static constexpr std::size_t BEHALTEN = 4;
+    std::mutex sperre_;
+    std::vector<std::byte*> frei_;
+};
+
+Vorratslager& vorratslager() {
+    static auto* lager = new Vorratslager;  // never destroyed: streams may end while the program does
+    return *lager;
+}
 
 std::string keine_verbindung(std::string_view fehler) {
     return "Keine Verbindung zum Auftragsplaner (" + std::string(fehler) +
@@ -308,6 +353,7 @@ Portalstrom::~Portalstrom() {
     }
     platz_da_.notify_all();
     if (faden_.joinable()) faden_.join();
+    if (vorrat_) vorratslager().gib(vorrat_);
 }
 
 // The thread's work: the rest of the range, asked again from where a short answer ended, until
@@ -348,7 +394,7 @@ std::size_t Portalstrom::nimm(std::span<const std::byte> daten) {
         const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(
             {daten.size() - genommen, VORRAT - (geholt_ - gelesen_), VORRAT - stelle, ende_ - geholt_}));
         lock.unlock();
-        std::memcpy(vorrat_.get() + stelle, daten.data() + genommen, n);
+        std::memcpy(vorrat_ + stelle, daten.data() + genommen, n);
         lock.lock();
         geholt_ += n;
         genommen += n;
@@ -362,7 +408,7 @@ std::expected<void, std::string> Portalstrom::lies(std::span<std::byte> ziel) {
     std::unique_lock lock(sperre_);
     if (ziel.size() > ende_ - gelesen_) return std::unexpected(std::string(TEXT_PORTAL_KUERZER));
     if (!faden_.joinable()) {
-        vorrat_ = std::make_unique_for_overwrite<std::byte[]>(VORRAT);
+        vorrat_ = vorratslager().nimm();
         faden_ = std::thread([this] { hole_alles(); });
     }
     std::size_t gefuellt = 0;
@@ -378,7 +424,7 @@ std::expected<void, std::string> Portalstrom::lies(std::span<std::byte> ziel) {
         const std::size_t stelle = static_cast<std::size_t>(gelesen_ % VORRAT);
         const std::size_t n = std::min({ziel.size() - gefuellt, da, VORRAT - stelle});
         lock.unlock();
-        std::memcpy(ziel.data() + gefuellt, vorrat_.get() + stelle, n);
+        std::memcpy(ziel.data() + gefuellt, vorrat_ + stelle, n);
         lock.lock();
         gelesen_ += n;
         gefuellt += n;

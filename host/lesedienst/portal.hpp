@@ -116,7 +116,7 @@ private:
     std::uint64_t gelesen_;  // the first byte not handed to the reader yet
     std::uint64_t geholt_;   // the first byte not in the store yet; only the thread moves it
     std::uint64_t ende_;     // one past the range's last byte
-    std::unique_ptr<std::byte[]> vorrat_;  // a ring: byte x of the file lies at x % its size
+    std::byte* vorrat_ = nullptr;  // a ring: byte x of the file lies at x % its size
     std::mutex sperre_;
     std::condition_variable daten_da_;
     std::condition_variable platz_da_;

@@ -386,8 +386,11 @@
   // reads no layout. What a frame needs of a label is kept in a plain record per measure,
   // not on the element, so the loop over all labels stays in script.
 
-  // Per measure record its label (see mLabelNeu), kept from frame to frame.
-  let mLabelSaetze = new Map();
+  // Per group of a line's measures (as massnNachLeitung keeps them) the labels of its
+  // measures in the same order (see mLabelNeu), kept from frame to frame. A new measure list
+  // brings new groups and so new labels; a label whose point went behind the camera leaves
+  // the page but keeps its size for when it comes back.
+  let mLabelSaetze = new WeakMap();
   let mLabelReihe = [];
   let mSvgReihe = [];
   let mBuehne = null;
@@ -429,7 +432,7 @@
     const svg = mSvg(ov);
     svg.replaceChildren();
     ov.replaceChildren(svg);
-    mLabelSaetze = new Map();
+    mLabelSaetze = new WeakMap();
     mLabelReihe = [];
     mSvgReihe = [];
   }
@@ -535,24 +538,22 @@
 
     // First pass: every label that gets a place, with its markup up to date.
     const reihe = [];
-    const saetze = new Map();
     for (const l of linien) {
       const liste = gruppen.get(String(l.id));
       if (!liste) continue;
-      for (let i = 0; i < liste.length; i++) {
-        const m = liste[i];
-        const s = mLabelSaetze.get(m) || mLabelNeu(m);
+      let saetze = mLabelSaetze.get(liste);
+      if (!saetze) mLabelSaetze.set(liste, saetze = liste.map(mLabelNeu));
+      for (let i = 0; i < saetze.length; i++) {
+        const s = saetze[i];
         const q = project(mAnker(s, l));
         if (!(q[2] > 0)) continue;
         mLabelInhalt(s, i, l, gesamt);
         s.i = i;
         s.x = q[0] * k;
         s.y = q[1] * k;
-        saetze.set(m, s);
         reihe.push(s);
       }
     }
-    mLabelSaetze = saetze;
     const els = reihe.map((s) => s.el);
     mFolge(ov, mSvg(ov), mLabelReihe, els);
     mLabelReihe = els;

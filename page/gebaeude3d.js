@@ -60,42 +60,89 @@
     return out;
   }
 
-  // Scratch space of the ear clipping, grown as needed and kept: a neighbourhood has tens of
-  // thousands of faces, and fresh arrays for each would cost more than the clipping itself.
-  let U = new Float64Array(64), V = new Float64Array(64), VOR = new Int32Array(64), NACH = new Int32Array(64);
+  // Scratch space, grown as needed and kept: the usable points of the face at hand (X, Y, Z),
+  // the ring of links of its ear clipping (VOR, NACH), the triangles found as triples of point
+  // numbers (DREI), and the wall edges of the building at hand (KANTEN, six numbers each). A
+  // neighbourhood has tens of thousands of faces: fresh arrays for each would cost more than
+  // the clipping itself, and so would copying all points into one large array first, for
+  // fresh memory costs a page fault per 4 KB written.
+  let X, Y, Z, VOR, NACH, DREI;
+  let KANTEN = new Float64Array(6 * 64);
   function platzFuer(n) {
-    if (U.length >= n) return;
-    const k = 2 * n;
-    U = new Float64Array(k); V = new Float64Array(k); VOR = new Int32Array(k); NACH = new Int32Array(k);
+    if (X && X.length >= n) return;
+    const k = Math.max(64, 2 * n);
+    X = new Float64Array(k); Y = new Float64Array(k); Z = new Float64Array(k);
+    VOR = new Int32Array(k); NACH = new Int32Array(k); DREI = new Int32Array(3 * k);
+  }
+  platzFuer(64);
+
+  // Reads a ring's usable points into X, Y, Z; gives their count. Numbers are taken as they
+  // are, anything else as Number() reads it, a missing z as 0.
+  function ringLesen(ring) {
+    if (!Array.isArray(ring)) return 0;
+    platzFuer(ring.length);
+    const px = X, py = Y, pz = Z;
+    let n = 0;
+    for (let i = 0; i < ring.length; i++) {
+      const p = ring[i];
+      if (!Array.isArray(p)) continue;
+      let x = p[0], y = p[1], z = p[2];
+      if (typeof x !== 'number') x = Number(x);
+      if (typeof y !== 'number') y = Number(y);
+      if (typeof z !== 'number') z = z === undefined ? 0 : Number(z);
+      if (!Number.isFinite(x) || !Number.isFinite(y) || !Number.isFinite(z)) continue;
+      px[n] = x; py[n] = y; pz[n] = z;
+      n++;
+    }
+    return n;
   }
 
-  // Ear clipping in the face's dominant plane; appends index triples into `pts` to `out`,
-  // counter-clockwise in that plane. The remaining corners form a ring of links, scanned from
-  // the first after each ear cut. A polygon without a further ear (a self-intersecting one)
-  // keeps the triangles found until then.
-  function ohrIndizes(pts, out) {
-    const n = pts.length;
-    if (n < 3) return out;
+  // Ear clipping of the n points in X, Y, Z in their dominant plane; writes the triangles into
+  // DREI as triples of point numbers, counter-clockwise in that plane, and gives their count.
+  // The remaining corners form a ring of links, scanned from the first after each ear cut. A
+  // polygon without a further ear (a self-intersecting one) keeps the triangles found until
+  // then. Triangles, and quads whose first corner is an ear (nearly all faces of a town), take
+  // a short way to exactly the triangles the full scan would cut.
+  function ohrIndizes(n) {
+    if (n < 3) return 0;
+    const px = X, py = Y, pz = Z, vor = VOR, nach = NACH, out = DREI;
     let nx = 0, ny = 0, nz = 0;
-    for (let i = 0; i < n; i++) {
-      const a = pts[i], b = pts[i + 1 === n ? 0 : i + 1];
-      nx += (a[1] - b[1]) * (a[2] + b[2]);
-      ny += (a[2] - b[2]) * (a[0] + b[0]);
-      nz += (a[0] - b[0]) * (a[1] + b[1]);
+    for (let a = 0; a < n; a++) {
+      const b = a + 1 === n ? 0 : a + 1;
+      nx += (py[a] - py[b]) * (pz[a] + pz[b]);
+      ny += (pz[a] - pz[b]) * (px[a] + px[b]);
+      nz += (px[a] - px[b]) * (py[a] + py[b]);
     }
     const ax = Math.abs(nx), ay = Math.abs(ny), az = Math.abs(nz);
-    let iu = 0, iv = 1;
-    if (az >= ax && az >= ay) { iu = 0; iv = 1; } else if (ax >= ay) { iu = 1; iv = 2; } else { iu = 0; iv = 2; }
-    platzFuer(n);
-    const u = U, v = V, vor = VOR, nach = NACH;
+    // the plane's coordinates: x and y, y and z, or x and z
+    const zOben = az >= ax && az >= ay, xOben = !zOben && ax >= ay;
+    const u = xOben ? py : px, v = zOben ? py : pz;
     let flaeche = 0;
-    for (let i = 0; i < n; i++) { u[i] = pts[i][iu]; v[i] = pts[i][iv]; }
     for (let i = 0; i < n; i++) {
       const j = i + 1 === n ? 0 : i + 1;
       flaeche += u[i] * v[j] - u[j] * v[i];
     }
     // counter-clockwise: the points in their order, else in reverse order from the last
     const rueck = flaeche < 0;
+    if (n === 3) {
+      // the scan's closing triangle: head, its successor, its predecessor
+      if (rueck) { out[0] = 2; out[1] = 1; out[2] = 0; } else { out[0] = 0; out[1] = 1; out[2] = 2; }
+      return 1;
+    }
+    if (n === 4) {
+      // the scan's first candidate is the head with its neighbours; when it is an ear, the
+      // other three close the face
+      const i0 = rueck ? 0 : 3, i1 = rueck ? 3 : 0, i2 = rueck ? 2 : 1, p = rueck ? 1 : 2;
+      const u0 = u[i0], v0 = v[i0], u1 = u[i1], v1 = v[i1], u2 = u[i2], v2 = v[i2], up = u[p], vp = v[p];
+      if ((u1 - u0) * (v2 - v0) - (v1 - v0) * (u2 - u0) > 1e-9 &&
+          !((u1 - u0) * (vp - v0) - (v1 - v0) * (up - u0) >= 0 &&
+            (u2 - u1) * (vp - v1) - (v2 - v1) * (up - u1) >= 0 &&
+            (u0 - u2) * (vp - v2) - (v0 - v2) * (up - u2) >= 0)) {
+        out[0] = i0; out[1] = i1; out[2] = i2;
+        out[3] = i2; out[4] = p; out[5] = i0;
+        return 2;
+      }
+    }
     for (let i = 0; i < n; i++) {
       const frueher = i === 0 ? n - 1 : i - 1, spaeter = i + 1 === n ? 0 : i + 1;
       vor[i] = rueck ? spaeter : frueher;
@@ -104,6 +151,7 @@
     let kopf = rueck ? n - 1 : 0;
     let rest = n;
     let versuche = 0;
+    let m = 0;
     while (rest > 3 && versuche++ < OHR_VERSUCHE) {
       let gefunden = false;
       for (let k = 0, i1 = kopf; k < rest; k++, i1 = nach[i1]) {
@@ -118,7 +166,8 @@
               (u0 - u2) * (vp - v2) - (v0 - v2) * (up - u2) >= 0) { frei = false; break; }
         }
         if (!frei) continue;
-        out.push(i0, i1, i2);
+        out[m] = i0; out[m + 1] = i1; out[m + 2] = i2;
+        m += 3;
         nach[i0] = i2;
         vor[i2] = i0;
         if (i1 === kopf) kopf = i2;
@@ -128,16 +177,16 @@
       }
       if (!gefunden) break;
     }
-    if (rest === 3) out.push(kopf, nach[kopf], vor[kopf]);
-    return out;
+    if (rest === 3) { out[m] = kopf; out[m + 1] = nach[kopf]; out[m + 2] = vor[kopf]; m += 3; }
+    return m / 3;
   }
 
   // A face's outline → its triangles, each a triple of the face's own 3D points.
   function geb3dDreiecke(ring) {
     const pts = ringPunkte(ring);
-    const idx = ohrIndizes(pts, []);
+    const k = ohrIndizes(ringLesen(ring));
     const out = [];
-    for (let i = 0; i < idx.length; i += 3) out.push([pts[idx[i]], pts[idx[i + 1]], pts[idx[i + 2]]]);
+    for (let i = 0; i < 3 * k; i += 3) out.push([pts[DREI[i]], pts[DREI[i + 1]], pts[DREI[i + 2]]]);
     return out;
   }
 
@@ -161,64 +210,136 @@
     return { radius, mitte: k ? [sx / k, sy / k] : [0, 0] };
   }
 
-  // Writes one vertex at float offset o; gives the offset after it.
-  function ecke(daten, o, x, y, z, nx, ny, nz, c) {
-    daten[o] = x; daten[o + 1] = y; daten[o + 2] = z;
-    daten[o + 3] = nx; daten[o + 4] = ny; daten[o + 5] = nz;
-    daten[o + 6] = c[0]; daten[o + 7] = c[1]; daten[o + 8] = c[2];
-    return o + 9;
-  }
-
   // All vertices (nine floats: position, normal, colour) of the buildings and then of the
-  // ground disk. `haeuser` vertices belong to the buildings. The loop writes straight into
-  // one array: a neighbourhood has tens of thousands of faces, and small arrays per vertex
-  // would cost more than the triangulation.
+  // ground disk. `haeuser` vertices belong to the buildings; `fuss` holds the footprint edges
+  // for the position check (ax, ay, ex, ey each), found on the same walk through the faces.
+  // Everything is read from the project once and written straight into one array made at its
+  // largest size: a neighbourhood has tens of thousands of faces.
+  //
+  // Each long loop sits in a function of its own: the engine compiles a hot loop while it
+  // runs, and code after it in the same function, not run yet, would throw that work away.
   function geb3dEcken(projekt) {
     const liste = geb3dListe(projekt);
-    const flaechen = [];
-    let hoechstens = 0;
-    for (const b of liste) {
-      const haupt = b.hauptgebaeude === true;
-      for (const f of (Array.isArray(b.flaechen) ? b.flaechen : [])) {
-        if (!f || typeof f !== 'object') continue;
-        const pts = ringPunkte(f.ring);
-        if (pts.length < 3) continue;
-        const dach = f.art === 'dach';
-        flaechen.push(pts, dach ? (haupt ? FARBE.dachHaupt : FARBE.dach) : (haupt ? FARBE.wandHaupt : FARBE.wand));
-        hoechstens += pts.length - 2;
-      }
-    }
-    const daten = new Float32Array((hoechstens + SCHEIBE_TEILE) * 27);
+    const grenze = obergrenzen(liste);
+    const daten = new Float32Array((grenze.dreiecke + SCHEIBE_TEILE) * 27);
+    const fuss = { kanten: new Float64Array(4 * grenze.wandKanten), anzahl: 0 };
     let o = 0;
-    const idx = [];
-    for (let f = 0; f < flaechen.length; f += 2) {
-      const pts = flaechen[f], farbe = flaechen[f + 1];
-      idx.length = 0;
-      ohrIndizes(pts, idx);
-      for (let i = 0; i < idx.length; i += 3) {
-        const a = pts[idx[i]], b = pts[idx[i + 1]], c = pts[idx[i + 2]];
-        const ux = b[0] - a[0], uy = b[1] - a[1], uz = b[2] - a[2];
-        const vx = c[0] - a[0], vy = c[1] - a[1], vz = c[2] - a[2];
-        let nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
-        const l = Math.sqrt(nx * nx + ny * ny + nz * nz);
-        if (l > 0) { nx /= l; ny /= l; nz /= l; }
-        o = ecke(daten, o, a[0], a[1], a[2], nx, ny, nz, farbe);
-        o = ecke(daten, o, b[0], b[1], b[2], nx, ny, nz, farbe);
-        o = ecke(daten, o, c[0], c[1], c[2], nx, ny, nz, farbe);
+    for (let b = 0; b < liste.length; b++) o = hausSchreiben(liste[b], daten, o, fuss);
+    const kanten = fuss.kanten.subarray(0, 4 * fuss.anzahl);
+    const haeuser = o / 9;
+    if (haeuser === 0) return { daten: new Float32Array(0), haeuser: 0, anzahl: 0, scheibe: null, fuss: kanten };
+    const scheibe = geb3dScheibe(projekt);
+    o = scheibeSchreiben(scheibe, daten, o);
+    return { daten: daten.subarray(0, o), haeuser, anzahl: o / 9, scheibe, fuss: kanten };
+  }
+
+  // Triangles of all faces together, at most (a face of n points gives at most n − 2), and
+  // edges of all walls: so that each array is made once at its size.
+  function obergrenzen(liste) {
+    let dreiecke = 0, wandKanten = 0;
+    for (let b = 0; b < liste.length; b++) {
+      const flaechen = liste[b].flaechen;
+      if (!Array.isArray(flaechen)) continue;
+      for (let k = 0; k < flaechen.length; k++) {
+        const f = flaechen[k];
+        if (!f || typeof f !== 'object' || !Array.isArray(f.ring)) continue;
+        if (f.ring.length > 2) dreiecke += f.ring.length - 2;
+        if (f.art === 'wand') wandKanten += f.ring.length;
       }
     }
-    const haeuser = o / 9;
-    if (haeuser === 0) return { daten: new Float32Array(0), haeuser: 0, anzahl: 0, scheibe: null };
-    const scheibe = geb3dScheibe(projekt);
+    return { dreiecke, wandKanten };
+  }
+
+  // One building's faces as triangles into `daten` from float o on, its footprint edges
+  // after those in `fuss`; gives the offset after its vertices.
+  function hausSchreiben(haus, daten, o, fuss) {
+    const flaechen = haus.flaechen;
+    if (!Array.isArray(flaechen)) return o;
+    const haupt = haus.hauptgebaeude === true;
+    let zmin = Infinity, kanten = 0;
+    for (let k = 0; k < flaechen.length; k++) {
+      const f = flaechen[k];
+      if (!f || typeof f !== 'object') continue;
+      const n = ringLesen(f.ring);
+      for (let i = 0; i < n; i++) if (Z[i] < zmin) zmin = Z[i];
+      if (f.art === 'wand') kanten = kantenMerken(n, kanten);
+      if (n < 3) continue;
+      const farbe = f.art === 'dach' ? (haupt ? FARBE.dachHaupt : FARBE.dach) : (haupt ? FARBE.wandHaupt : FARBE.wand);
+      o = dreieckeSchreiben(ohrIndizes(n), farbe[0], farbe[1], farbe[2], daten, o);
+    }
+    fussKantenFinden(kanten, zmin + LAGE_HOEHE, fuss);
+    return o;
+  }
+
+  // The k triangles in DREI as vertices with the triangle's unit normal and the colour; gives
+  // the offset after them.
+  function dreieckeSchreiben(k, r, g, b, daten, o) {
+    const px = X, py = Y, pz = Z, drei = DREI;
+    for (let t = 0; t < 3 * k; t += 3) {
+      const a = drei[t], e = drei[t + 1], c = drei[t + 2];
+      const ux = px[e] - px[a], uy = py[e] - py[a], uz = pz[e] - pz[a];
+      const vx = px[c] - px[a], vy = py[c] - py[a], vz = pz[c] - pz[a];
+      let nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+      const l = Math.sqrt(nx * nx + ny * ny + nz * nz);
+      if (l > 0) { nx /= l; ny /= l; nz /= l; }
+      for (let j = 0; j < 3; j++) {
+        const q = drei[t + j];
+        daten[o] = px[q]; daten[o + 1] = py[q]; daten[o + 2] = pz[q];
+        daten[o + 3] = nx; daten[o + 4] = ny; daten[o + 5] = nz;
+        daten[o + 6] = r; daten[o + 7] = g; daten[o + 8] = b;
+        o += 9;
+      }
+    }
+    return o;
+  }
+
+  // Keeps the edges of the wall in X, Y, Z after the building's first `kanten` ones; gives
+  // their new number.
+  function kantenMerken(n, kanten) {
+    if (KANTEN.length < 6 * (kanten + n)) {
+      const mehr = new Float64Array(12 * (kanten + n));
+      mehr.set(KANTEN.subarray(0, 6 * kanten));
+      KANTEN = mehr;
+    }
+    const px = X, py = Y, pz = Z, ka = KANTEN;
+    for (let i = 0, o = 6 * kanten; i < n; i++, o += 6) {
+      const e = i + 1 === n ? 0 : i + 1;
+      ka[o] = px[i]; ka[o + 1] = py[i]; ka[o + 2] = pz[i];
+      ka[o + 3] = px[e]; ka[o + 4] = py[e]; ka[o + 5] = pz[e];
+    }
+    return kanten + n;
+  }
+
+  // Of the building's wall edges, the footprint ones: both ends below `hoehe` (close above the
+  // building's lowest point), longer than the noise.
+  function fussKantenFinden(kanten, hoehe, fuss) {
+    const ka = KANTEN, aus = fuss.kanten;
+    let m = 4 * fuss.anzahl;
+    for (let o = 0; o < 6 * kanten; o += 6) {
+      if (!(ka[o + 2] < hoehe && ka[o + 5] < hoehe)) continue;
+      const dx = ka[o + 3] - ka[o], dy = ka[o + 4] - ka[o + 1];
+      if (dx * dx + dy * dy <= LAGE_KANTE * LAGE_KANTE) continue;
+      aus[m] = ka[o]; aus[m + 1] = ka[o + 1]; aus[m + 2] = ka[o + 3]; aus[m + 3] = ka[o + 4];
+      m += 4;
+    }
+    fuss.anzahl = m / 4;
+  }
+
+  function scheibeSchreiben(scheibe, daten, o) {
     const [mx, my] = scheibe.mitte;
     const r = scheibe.radius;
+    const [br, bg, bb] = FARBE.boden;
     for (let i = 0; i < SCHEIBE_TEILE; i++) {
       const w0 = (i / SCHEIBE_TEILE) * 2 * Math.PI, w1 = ((i + 1) / SCHEIBE_TEILE) * 2 * Math.PI;
-      o = ecke(daten, o, mx, my, SCHEIBE_Z, 0, 0, 1, FARBE.boden);
-      o = ecke(daten, o, mx + r * Math.cos(w0), my + r * Math.sin(w0), SCHEIBE_Z, 0, 0, 1, FARBE.boden);
-      o = ecke(daten, o, mx + r * Math.cos(w1), my + r * Math.sin(w1), SCHEIBE_Z, 0, 0, 1, FARBE.boden);
+      const rand = [mx, my, mx + r * Math.cos(w0), my + r * Math.sin(w0), mx + r * Math.cos(w1), my + r * Math.sin(w1)];
+      for (let j = 0; j < 6; j += 2) {
+        daten[o] = rand[j]; daten[o + 1] = rand[j + 1]; daten[o + 2] = SCHEIBE_Z;
+        daten[o + 3] = 0; daten[o + 4] = 0; daten[o + 5] = 1;
+        daten[o + 6] = br; daten[o + 7] = bg; daten[o + 8] = bb;
+        o += 9;
+      }
     }
-    return { daten: daten.subarray(0, o), haeuser, anzahl: o / 9, scheibe };
+    return o;
   }
 
   function abstandZurStrecke(px, py, ax, ay, bx, by) {
@@ -230,91 +351,90 @@
     return Math.sqrt(ex * ex + ey * ey);
   }
 
-  // Footprint edges near the outlines are filed in square cells under every cell within 3 m of
-  // them, so that a corner is measured only against the edges of its own cell.
+
+  // The plan's corners are filed in square cells, so that a footprint edge is measured only
+  // against the corners of the cells within 3 m of it.
   const LAGE_ZELLE = 8;
-  const zelle = (x, y) => (Math.floor(x / LAGE_ZELLE) + 0x8000) * 0x10000 + (Math.floor(y / LAGE_ZELLE) + 0x8000);
+  const zelle = (ix, iy) => (ix + 0x8000) * 0x10000 + (iy + 0x8000);
 
   // Position check: how far the corners of the site plan's own building outlines lie from
   // the official footprints (the bottom edges of the walls), counting the corners within
-  // 3 m. null when there is nothing to compare.
-  function geb3dLagekontrolle(projekt) {
+  // 3 m. null when there is nothing to compare. `fuss` are the footprint edges from
+  // geb3dEcken when they are at hand already.
+  function geb3dLagekontrolle(projekt, fuss) {
     const ecken = [];
     for (const umriss of (projekt && Array.isArray(projekt.gebaeude) ? projekt.gebaeude : [])) {
       const pts = ringPunkte(umriss);
       // an outline closed by repeating its first point has that corner once
       const n = pts.length > 1 && Math.abs(pts[0][0] - pts[pts.length - 1][0]) < 0.01 &&
         Math.abs(pts[0][1] - pts[pts.length - 1][1]) < 0.01 ? pts.length - 1 : pts.length;
-      for (let i = 0; i < n; i++) ecken.push(pts[i]);
+      for (let i = 0; i < n; i++) ecken.push(pts[i][0], pts[i][1]);
     }
     if (ecken.length === 0) return null;
-    // Only edges that reach within 3 m of the outlines' box can be near a corner: a town's
-    // other buildings are passed over without filing them.
-    let bx0 = Infinity, by0 = Infinity, bx1 = -Infinity, by1 = -Infinity;
-    for (const p of ecken) {
-      if (p[0] < bx0) bx0 = p[0];
-      if (p[0] > bx1) bx1 = p[0];
-      if (p[1] < by0) by0 = p[1];
-      if (p[1] > by1) by1 = p[1];
+    const kanten = fuss || geb3dEcken(projekt).fuss;
+    if (kanten.length === 0) return null;
+    const lage = {
+      ecken: Float64Array.from(ecken),
+      zellen: new Map(),
+      // only edges that reach within 3 m of the corners' box can be near one
+      box: [Infinity, Infinity, -Infinity, -Infinity],
+      abstand: new Float64Array(ecken.length / 2).fill(Infinity),
+    };
+    for (let c = 0; c < ecken.length; c += 2) {
+      const key = zelle(Math.floor(ecken[c] / LAGE_ZELLE), Math.floor(ecken[c + 1] / LAGE_ZELLE));
+      const liste = lage.zellen.get(key);
+      if (liste) liste.push(c); else lage.zellen.set(key, [c]);
+      lage.box[0] = Math.min(lage.box[0], ecken[c] - LAGE_WEITE);
+      lage.box[1] = Math.min(lage.box[1], ecken[c + 1] - LAGE_WEITE);
+      lage.box[2] = Math.max(lage.box[2], ecken[c] + LAGE_WEITE);
+      lage.box[3] = Math.max(lage.box[3], ecken[c + 1] + LAGE_WEITE);
     }
-    bx0 -= LAGE_WEITE; by0 -= LAGE_WEITE; bx1 += LAGE_WEITE; by1 += LAGE_WEITE;
-    let fussKanten = 0;
-    const kanten = [];
-    for (const b of geb3dListe(projekt)) {
-      const flaechen = Array.isArray(b.flaechen) ? b.flaechen : [];
-      const ringe = [];
-      let zmin = Infinity;
-      for (const f of flaechen) {
-        const pts = f && typeof f === 'object' ? ringPunkte(f.ring) : [];
-        ringe.push(pts);
-        for (let i = 0; i < pts.length; i++) if (pts[i][2] < zmin) zmin = pts[i][2];
-      }
-      const unten = zmin + LAGE_HOEHE;
-      for (let k = 0; k < flaechen.length; k++) {
-        if (!flaechen[k] || flaechen[k].art !== 'wand') continue;
-        const pts = ringe[k];
-        for (let i = 0; i < pts.length; i++) {
-          const a = pts[i], e = pts[i + 1 === pts.length ? 0 : i + 1];
-          if (!(a[2] < unten && e[2] < unten)) continue;
-          const dx = e[0] - a[0], dy = e[1] - a[1];
-          if (dx * dx + dy * dy <= LAGE_KANTE * LAGE_KANTE) continue;
-          fussKanten++;
-          if (Math.max(a[0], e[0]) < bx0 || Math.min(a[0], e[0]) > bx1 || Math.max(a[1], e[1]) < by0 || Math.min(a[1], e[1]) > by1) continue;
-          kanten.push(a[0], a[1], e[0], e[1]);
-        }
-      }
-    }
-    if (fussKanten === 0) return null;
-    const zellen = new Map();
-    for (let i = 0; i < kanten.length; i += 4) {
-      const x0 = Math.floor((Math.min(kanten[i], kanten[i + 2]) - LAGE_WEITE) / LAGE_ZELLE);
-      const x1 = Math.floor((Math.max(kanten[i], kanten[i + 2]) + LAGE_WEITE) / LAGE_ZELLE);
-      const y0 = Math.floor((Math.min(kanten[i + 1], kanten[i + 3]) - LAGE_WEITE) / LAGE_ZELLE);
-      const y1 = Math.floor((Math.max(kanten[i + 1], kanten[i + 3]) + LAGE_WEITE) / LAGE_ZELLE);
-      for (let x = x0; x <= x1; x++) {
-        for (let y = y0; y <= y1; y++) {
-          const key = zelle(x * LAGE_ZELLE, y * LAGE_ZELLE);
-          const liste = zellen.get(key);
-          if (liste) liste.push(i); else zellen.set(key, [i]);
-        }
-      }
-    }
-    const nah = [];
-    for (const p of ecken) {
-      let d = Infinity;
-      for (const i of zellen.get(zelle(p[0], p[1])) || []) {
-        const x = abstandZurStrecke(p[0], p[1], kanten[i], kanten[i + 1], kanten[i + 2], kanten[i + 3]);
-        if (x < d) d = x;
-      }
-      if (d <= LAGE_WEITE) nah.push(d);
-    }
-    if (nah.length === 0) return { ecken: 0, gesamt: ecken.length };
+    kantenMessen(kanten, lage);
+    const nah = Array.from(lage.abstand).filter((d) => d <= LAGE_WEITE);
+    if (nah.length === 0) return { ecken: 0, gesamt: lage.abstand.length };
     return {
       ecken: nah.length,
-      gesamt: ecken.length,
+      gesamt: lage.abstand.length,
       mittel: nah.reduce((s, d) => s + d, 0) / nah.length,
       max: Math.max(...nah),
     };
+  }
+
+  // Measures the footprint edges near the corners' box against the corners nearby, keeping
+  // each corner's least distance.
+  function kantenMessen(kanten, lage) {
+    const [bx0, by0, bx1, by1] = lage.box;
+    for (let i = 0; i < kanten.length; i += 4) {
+      const ax = kanten[i], ay = kanten[i + 1], ex = kanten[i + 2], ey = kanten[i + 3];
+      if (Math.max(ax, ex) < bx0 || Math.min(ax, ex) > bx1 || Math.max(ay, ey) < by0 || Math.min(ay, ey) > by1) continue;
+      kanteMessen(ax, ay, ex, ey, lage);
+    }
+  }
+
+  function kanteMessen(ax, ay, ex, ey, lage) {
+    const { ecken, zellen, abstand } = lage;
+    const x0 = Math.floor((Math.min(ax, ex) - LAGE_WEITE) / LAGE_ZELLE), x1 = Math.floor((Math.max(ax, ex) + LAGE_WEITE) / LAGE_ZELLE);
+    const y0 = Math.floor((Math.min(ay, ey) - LAGE_WEITE) / LAGE_ZELLE), y1 = Math.floor((Math.max(ay, ey) + LAGE_WEITE) / LAGE_ZELLE);
+    // A long edge spans more cells than there are corners: then all corners are measured,
+    // which changes no distance within 3 m.
+    if ((x1 - x0 + 1) * (y1 - y0 + 1) > abstand.length) {
+      for (let c = 0; c < ecken.length; c += 2) {
+        const d = abstandZurStrecke(ecken[c], ecken[c + 1], ax, ay, ex, ey);
+        if (d < abstand[c / 2]) abstand[c / 2] = d;
+      }
+      return;
+    }
+    for (let x = x0; x <= x1; x++) {
+      for (let y = y0; y <= y1; y++) {
+        const liste = zellen.get(zelle(x, y));
+        if (!liste) continue;
+        for (let k = 0; k < liste.length; k++) {
+          const c = liste[k];
+          const d = abstandZurStrecke(ecken[c], ecken[c + 1], ax, ay, ex, ey);
+          if (d < abstand[c / 2]) abstand[c / 2] = d;
+        }
+      }
+    }
   }
 
   const ZAHL = new Intl.NumberFormat('de-DE', { maximumFractionDigits: 2 });
@@ -394,7 +514,8 @@
     modus: gespeicherterModus(),
     pruef: null,     // position check of that project
     offen: null,     // vertices built but not yet uploaded (built before the first frame)
-    bauMs: 0,        // time of the last build: triangulation and position check
+    triMs: 0,        // time of the last build's triangulation,
+    pruefMs: 0,      // of its position check
     ladeMs: 0,       // and of its upload
   };
 
@@ -414,8 +535,10 @@
         GEB3D.haeuser = e.haeuser;
         GEB3D.anzahl = e.anzahl;
         GEB3D.offen = e.anzahl > 0 ? e.daten : null;
-        GEB3D.pruef = geb3dLagekontrolle(p);
-        GEB3D.bauMs = performance.now() - t0;
+        const t1 = performance.now();
+        GEB3D.pruef = geb3dLagekontrolle(p, e.fuss);
+        GEB3D.triMs = t1 - t0;
+        GEB3D.pruefMs = performance.now() - t1;
       }
     }
     if (gl && GEB3D.offen) {
@@ -501,7 +624,7 @@
   // for automation
   window.__rvGeb3d = Object.freeze({
     zustand: () => ({
-      anzahl: GEB3D.anzahl, haeuser: GEB3D.haeuser, modus: GEB3D.modus, bauMs: GEB3D.bauMs, ladeMs: GEB3D.ladeMs,
+      anzahl: GEB3D.anzahl, haeuser: GEB3D.haeuser, modus: GEB3D.modus, triMs: GEB3D.triMs, pruefMs: GEB3D.pruefMs, ladeMs: GEB3D.ladeMs,
       gebaeude: geb3dListe(P).length, pruef: GEB3D.pruef ? { ...GEB3D.pruef } : null,
     }),
     modus: geb3dModus,

@@ -76,6 +76,9 @@ export function veroeffentliche(k) {
     sel: () => k.zustand.sel,
     ANS: () => k.einstellungen.ANS,
     cam: () => k.kamera.cam,
+    // the plan's WebGL context, null without WebGL: for a module that fills a buffer of its
+    // own in it outside a frame (as the buildings do while a project opens)
+    planGl: () => k.render.gl,
   };
   const namen = {
     // helpers

@@ -64,8 +64,8 @@
   // the ring of links of its ear clipping (VOR, NACH), the triangles found as triples of point
   // numbers (DREI), and the wall edges of the building at hand (KANTEN, six numbers each). A
   // neighbourhood has tens of thousands of faces: fresh arrays for each would cost more than
-  // the clipping itself, and so would copying all points into one large array first, for
-  // fresh memory costs a page fault per 4 KB written.
+  // the clipping itself, and so would copying all points into one large array first (see
+  // geb3dAufbau on fresh memory).
   let X, Y, Z, VOR, NACH, DREI;
   let KANTEN = new Float64Array(6 * 64);
   function platzFuer(n) {
@@ -211,26 +211,62 @@
   }
 
   // All vertices (nine floats: position, normal, colour) of the buildings and then of the
-  // ground disk. `haeuser` vertices belong to the buildings; `fuss` holds the footprint edges
-  // for the position check (ax, ay, ex, ey each), found on the same walk through the faces.
-  // Everything is read from the project once and written straight into one array made at its
-  // largest size: a neighbourhood has tens of thousands of faces.
+  // ground disk, handed piece by piece to `ziel`: `ziel.anfang(floats)` once with the most
+  // floats to come, then `ziel.teil(stueck, vorher)` with each filled piece of a kept block and
+  // the floats handed over before it. Gives `haeuser`, the vertices of the buildings, `anzahl`,
+  // all vertices, the ground disk and `fuss`, the footprint edges for the position check
+  // (ax, ay, ex, ey each), found on the same walk through the faces. Everything is read from
+  // the project once: a neighbourhood has tens of thousands of faces. The kept block spares
+  // the page an array of all vertices: fresh memory costs a page fault per 4 KB written, and
+  // the vertices of a town fill thousands of pages.
   //
   // Each long loop sits in a function of its own: the engine compiles a hot loop while it
   // runs, and code after it in the same function, not run yet, would throw that work away.
-  function geb3dEcken(projekt) {
+  function geb3dAufbau(projekt, ziel) {
     const liste = geb3dListe(projekt);
     const grenze = obergrenzen(liste);
-    const daten = new Float32Array((grenze.dreiecke + SCHEIBE_TEILE) * 27);
     const fuss = { kanten: new Float64Array(4 * grenze.wandKanten), anzahl: 0 };
+    AB.ziel = ziel;
+    AB.vorher = 0;
+    if (grenze.dreiecke > 0) ziel.anfang((grenze.dreiecke + SCHEIBE_TEILE) * 27);
     let o = 0;
-    for (let b = 0; b < liste.length; b++) o = hausSchreiben(liste[b], daten, o, fuss);
+    for (let b = 0; b < liste.length; b++) o = hausSchreiben(liste[b], o, fuss);
     const kanten = fuss.kanten.subarray(0, 4 * fuss.anzahl);
-    const haeuser = o / 9;
-    if (haeuser === 0) return { daten: new Float32Array(0), haeuser: 0, anzahl: 0, scheibe: null, fuss: kanten };
-    const scheibe = geb3dScheibe(projekt);
-    o = scheibeSchreiben(scheibe, daten, o);
-    return { daten: daten.subarray(0, o), haeuser, anzahl: o / 9, scheibe, fuss: kanten };
+    const haeuser = (AB.vorher + o) / 9;
+    const scheibe = haeuser > 0 ? geb3dScheibe(projekt) : null;
+    if (scheibe) abgeben(scheibeSchreiben(scheibe, platz(o, SCHEIBE_TEILE)));
+    AB.ziel = null;
+    return { haeuser, anzahl: AB.vorher / 9, scheibe, fuss: kanten };
+  }
+
+  // The same with all vertices in one array `daten`.
+  function geb3dEcken(projekt) {
+    let daten = new Float32Array(0);
+    const e = geb3dAufbau(projekt, {
+      anfang: (floats) => { daten = new Float32Array(floats); },
+      teil: (stueck, vorher) => daten.set(stueck, vorher),
+    });
+    return { ...e, daten: daten.subarray(0, e.anzahl * 9) };
+  }
+
+  // The walk's kept block of vertices, where its pieces go, and how many floats went there.
+  const AB = { block: new Float32Array(0), ziel: null, vorher: 0 };
+  const BLOCK_DREIECKE = 4096;
+
+  // Hands the block's first o floats over; gives the offset to write on at: 0.
+  function abgeben(o) {
+    if (o > 0) AB.ziel.teil(AB.block.subarray(0, o), AB.vorher);
+    AB.vorher += o;
+    return 0;
+  }
+
+  // Room in the block for k more triangles after float o: hands the block over when it is
+  // too full, and grows it for a face larger than it; gives the offset to write on at.
+  function platz(o, k) {
+    if (o + 27 * k <= AB.block.length) return o;
+    o = abgeben(o);
+    if (27 * k > AB.block.length) AB.block = new Float32Array(27 * Math.max(k, BLOCK_DREIECKE));
+    return o;
   }
 
   // Triangles of all faces together, at most (a face of n points gives at most n − 2), and
@@ -250,9 +286,9 @@
     return { dreiecke, wandKanten };
   }
 
-  // One building's faces as triangles into `daten` from float o on, its footprint edges
+  // One building's faces as triangles into the block from float o on, its footprint edges
   // after those in `fuss`; gives the offset after its vertices.
-  function hausSchreiben(haus, daten, o, fuss) {
+  function hausSchreiben(haus, o, fuss) {
     const flaechen = haus.flaechen;
     if (!Array.isArray(flaechen)) return o;
     const haupt = haus.hauptgebaeude === true;
@@ -265,16 +301,16 @@
       if (f.art === 'wand') kanten = kantenMerken(n, kanten);
       if (n < 3) continue;
       const farbe = f.art === 'dach' ? (haupt ? FARBE.dachHaupt : FARBE.dach) : (haupt ? FARBE.wandHaupt : FARBE.wand);
-      o = dreieckeSchreiben(ohrIndizes(n), farbe[0], farbe[1], farbe[2], daten, o);
+      o = dreieckeSchreiben(ohrIndizes(n), farbe[0], farbe[1], farbe[2], platz(o, n - 2));
     }
     fussKantenFinden(kanten, zmin + LAGE_HOEHE, fuss);
     return o;
   }
 
-  // The k triangles in DREI as vertices with the triangle's unit normal and the colour; gives
-  // the offset after them.
-  function dreieckeSchreiben(k, r, g, b, daten, o) {
-    const px = X, py = Y, pz = Z, drei = DREI;
+  // The k triangles in DREI as vertices with the triangle's unit normal and the colour into the
+  // block from float o on; gives the offset after them.
+  function dreieckeSchreiben(k, r, g, b, o) {
+    const px = X, py = Y, pz = Z, drei = DREI, daten = AB.block;
     for (let t = 0; t < 3 * k; t += 3) {
       const a = drei[t], e = drei[t + 1], c = drei[t + 2];
       const ux = px[e] - px[a], uy = py[e] - py[a], uz = pz[e] - pz[a];
@@ -325,7 +361,8 @@
     fuss.anzahl = m / 4;
   }
 
-  function scheibeSchreiben(scheibe, daten, o) {
+  function scheibeSchreiben(scheibe, o) {
+    const daten = AB.block;
     const [mx, my] = scheibe.mitte;
     const r = scheibe.radius;
     const [br, bg, bb] = FARBE.boden;
@@ -485,7 +522,7 @@
   }
 
   const rein = {
-    GEB3D_TEXT, MODI, geb3dListe, geb3dDreiecke, geb3dScheibe, geb3dEcken, geb3dLagekontrolle,
+    GEB3D_TEXT, MODI, geb3dListe, geb3dDreiecke, geb3dScheibe, geb3dAufbau, geb3dEcken, geb3dLagekontrolle,
     geb3dZahl, geb3dDatum, geb3dBoxZeilen, naechsterModus,
   };
   if (typeof window === 'undefined') {
@@ -513,46 +550,48 @@
     fuer: null,      // the project object it was built for
     modus: gespeicherterModus(),
     pruef: null,     // position check of that project
-    offen: null,     // vertices built but not yet uploaded (built before the first frame)
-    triMs: 0,        // time of the last build's triangulation,
-    pruefMs: 0,      // of its position check
-    ladeMs: 0,       // and of its upload
+    triMs: 0,        // time of the last build's triangulation, its upload included,
+    pruefMs: 0,      // and of its position check
   };
 
-  // Triangulates and checks once per project; uploads when a GL context is at hand, else at
-  // the next frame.
-  function geb3dBauen(gl) {
+  // Where the vertices go: piece by piece into the buffer in the plan's WebGL context, or
+  // nowhere without WebGL, where only the position check is of use.
+  function glZiel(gl) {
+    if (!gl) return { anfang() {}, teil() {} };
+    if (!GEB3D.buf) GEB3D.buf = gl.createBuffer();
+    return {
+      anfang(floats) {
+        gl.bindBuffer(gl.ARRAY_BUFFER, GEB3D.buf);
+        gl.bufferData(gl.ARRAY_BUFFER, floats * 4, gl.STATIC_DRAW);
+      },
+      teil(stueck, vorher) {
+        gl.bindBuffer(gl.ARRAY_BUFFER, GEB3D.buf);
+        gl.bufferSubData(gl.ARRAY_BUFFER, vorher * 4, stueck);
+      },
+    };
+  }
+
+  // Triangulates, uploads and checks once per project, as it opens.
+  function geb3dBauen() {
     const p = P;
-    if (GEB3D.fuer !== p) {
-      GEB3D.fuer = p;
-      GEB3D.anzahl = 0;
-      GEB3D.haeuser = 0;
-      GEB3D.offen = null;
-      GEB3D.pruef = null;
-      if (geb3dListe(p).length > 0) {
-        const t0 = performance.now();
-        const e = geb3dEcken(p);
-        GEB3D.haeuser = e.haeuser;
-        GEB3D.anzahl = e.anzahl;
-        GEB3D.offen = e.anzahl > 0 ? e.daten : null;
-        const t1 = performance.now();
-        GEB3D.pruef = geb3dLagekontrolle(p, e.fuss);
-        GEB3D.triMs = t1 - t0;
-        GEB3D.pruefMs = performance.now() - t1;
-      }
-    }
-    if (gl && GEB3D.offen) {
-      const t0 = performance.now();
-      if (!GEB3D.buf) GEB3D.buf = gl.createBuffer();
-      gl.bindBuffer(gl.ARRAY_BUFFER, GEB3D.buf);
-      gl.bufferData(gl.ARRAY_BUFFER, GEB3D.offen, gl.STATIC_DRAW);
-      GEB3D.offen = null;
-      GEB3D.ladeMs = performance.now() - t0;
-    }
+    if (GEB3D.fuer === p) return;
+    GEB3D.fuer = p;
+    GEB3D.anzahl = 0;
+    GEB3D.haeuser = 0;
+    GEB3D.pruef = null;
+    if (geb3dListe(p).length === 0) return;
+    const t0 = performance.now();
+    const e = geb3dAufbau(p, glZiel(planGl));
+    GEB3D.haeuser = e.haeuser;
+    GEB3D.anzahl = e.anzahl;
+    const t1 = performance.now();
+    GEB3D.pruef = geb3dLagekontrolle(p, e.fuss);
+    GEB3D.triMs = t1 - t0;
+    GEB3D.pruefMs = performance.now() - t1;
   }
 
   function gebaeude3dZeichnen(gl, M, loc) {
-    geb3dBauen(gl);
+    geb3dBauen();
     if (!GEB3D.anzahl || GEB3D.modus === 'aus' || !GEB3D.buf || !loc) return;
     gl.bindBuffer(gl.ARRAY_BUFFER, GEB3D.buf);
     gl.vertexAttribPointer(loc.p, 3, gl.FLOAT, false, 36, 0);
@@ -599,7 +638,7 @@
     const box = document.getElementById('geb3dBox');
     const inhalt = document.getElementById('geb3d');
     if (!box || !inhalt) return;
-    if (n > 0 && GEB3D.fuer !== p) geb3dBauen(null);
+    if (n > 0 && GEB3D.fuer !== p) geb3dBauen();
     const zeilen = p ? geb3dBoxZeilen(p, n > 0 ? GEB3D.pruef : null) : null;
     box.hidden = !zeilen;
     inhalt.innerHTML = zeilen ? boxHtml(zeilen) : '';
@@ -624,7 +663,7 @@
   // for automation
   window.__rvGeb3d = Object.freeze({
     zustand: () => ({
-      anzahl: GEB3D.anzahl, haeuser: GEB3D.haeuser, modus: GEB3D.modus, triMs: GEB3D.triMs, pruefMs: GEB3D.pruefMs, ladeMs: GEB3D.ladeMs,
+      anzahl: GEB3D.anzahl, haeuser: GEB3D.haeuser, modus: GEB3D.modus, triMs: GEB3D.triMs, pruefMs: GEB3D.pruefMs,
       gebaeude: geb3dListe(P).length, pruef: GEB3D.pruef ? { ...GEB3D.pruef } : null,
     }),
     modus: geb3dModus,

@@ -5,15 +5,25 @@
 // camera turns, against the same frame with the buildings off, each against its goal;
 // the page runs in headless Chromium on the project served by rovena-dienst.
 //
-//   node bench/gebaeude/gebaeude-bench.js [BUILD_DIR]      (default: build/)
+// The figure that counts is the page's first triangulation, as the project opens in a fresh
+// page: it runs once per project, so the engine has not compiled its code yet. It is taken in
+// several fresh pages (each its own renderer process) and given as median and best, wall
+// time, with the machine's load. With `profil` the first of them is sampled as well and the
+// functions of the buildings' module are listed by their own time.
+//
+//   node bench/gebaeude/gebaeude-bench.js [BUILD_DIR] [profil]      (default: build/)
 'use strict';
 const os = require('node:os');
 const path = require('node:path');
-process.env.RV_BUILD = path.resolve(process.argv[2] || process.env.RV_BUILD || path.join(__dirname, '..', '..', 'build'));
+const argumente = process.argv.slice(2);
+const PROFIL = argumente.includes('profil');
+const ordner = argumente.find((a) => a !== 'profil');
+process.env.RV_BUILD = path.resolve(ordner || process.env.RV_BUILD || path.join(__dirname, '..', '..', 'build'));
 const h = require('../../tests/page/plan-hilfe.js');
 const g = require('../../page/gebaeude3d.js');
 
 const GEBAEUDE = 3000;
+const FRISCHE_SEITEN = 5;
 const RASTER = 55;         // buildings per row
 const ABSTAND = 26;        // metres between building origins
 
@@ -86,6 +96,33 @@ function projekt() {
   };
 }
 
+// Own time of the functions sampled while the buildings were built as the project opened
+// (from the first to the last sample inside geb3dBauen), largest first: the module's own
+// functions and the engine's work that belongs to no function (compiling, collecting garbage).
+function profilZeigen(profil) {
+  const knoten = new Map(profil.nodes.map((n) => [n.id, n]));
+  const eltern = new Map();
+  for (const n of profil.nodes) for (const k of n.children || []) eltern.set(k, n.id);
+  const imBau = (id) => {
+    for (let k = id; k !== undefined; k = eltern.get(k)) if (knoten.get(k).callFrame.functionName === 'geb3dBauen') return true;
+    return false;
+  };
+  const zeiten = [];
+  let t = profil.startTime;
+  for (let i = 0; i < profil.samples.length; i++) zeiten.push(t += profil.timeDeltas[i]);
+  const drin = profil.samples.map((id) => imBau(id));
+  const erster = drin.indexOf(true), letzter = drin.lastIndexOf(true);
+  if (erster < 0) return;
+  const zeit = new Map();
+  for (let i = erster; i <= letzter; i++) {
+    const f = knoten.get(profil.samples[i]).callFrame;
+    const name = (f.functionName || '(anonym)') + (f.url ? ' ' + path.basename(f.url) : '');
+    zeit.set(name, (zeit.get(name) || 0) + (zeiten[i] - zeiten[i - 1]) / 1000);
+  }
+  console.log(`Profil der ersten Seite: ${((zeiten[letzter] - zeiten[erster - 1]) / 1000).toFixed(1)} ms vom ersten bis zum letzten Sample in geb3dBauen (Wandzeit), eigene Zeit je Funktion:`);
+  for (const [name, ms] of [...zeit].sort((a, b) => b[1] - a[1])) if (ms >= 0.5) console.log(`  ${ms.toFixed(1).padStart(8)} ms  ${name}`);
+}
+
 function median(t) {
   const s = t.slice().sort((a, b) => a - b);
   return s[Math.floor(s.length / 2)];
@@ -108,19 +145,39 @@ function median(t) {
   };
   for (let i = 0; i < 15; i++) {
     bau.push(cpuMs(() => { e = g.geb3dEcken(p); }));
-    pruef.push(cpuMs(() => g.geb3dLagekontrolle(p)));
+    pruef.push(cpuMs(() => g.geb3dLagekontrolle(p, e.fuss)));
   }
 
   const dienst = await h.starteDienst(h.packe(p, 'gebaeude-bench'));
   const browser = await h.starteBrowser();
   try {
-    const page = await h.seiteMitProjekt(browser, dienst.adresse, { width: 1400, height: 900 });
+    // The first triangulation in fresh pages, as the project opens.
+    const kalt = [];
+    let profil = null;
+    let page = null;
+    for (let i = 0; i < FRISCHE_SEITEN; i++) {
+      const kontext = await browser.newContext({ viewport: { width: 1400, height: 900 } });
+      const seite = await kontext.newPage();
+      seite.on('dialog', (d) => d.dismiss());
+      const cdp = PROFIL && i === 0 ? await kontext.newCDPSession(seite) : null;
+      if (cdp) {
+        await cdp.send('Profiler.enable');
+        await cdp.send('Profiler.setSamplingInterval', { interval: 100 });
+        await cdp.send('Profiler.start');
+      }
+      await seite.goto(dienst.adresse + '#app');
+      await seite.waitForFunction(() => window.__rvGeb3d && window.__rvGeb3d.zustand().anzahl > 0, null, { timeout: 120000 });
+      if (cdp) profil = (await cdp.send('Profiler.stop')).profile;
+      kalt.push(await seite.evaluate(() => window.__rvGeb3d.zustand()));
+      // the last page stays open for the frames
+      if (i < FRISCHE_SEITEN - 1) await kontext.close(); else page = seite;
+    }
+    await h.naechsterFrame(page);
     await page.evaluate(() => {
       cam.target = [0, 0, 0]; cam.dist = 500; cam.pitch = 0.6;
       window.__rvGeb3d.modus('halb');
       window.__rv.kern.render.draw();
     });
-    const seite = await page.evaluate(() => window.__rvGeb3d.zustand());
     // Script time of whole frames while the camera turns, in each mode; the GPU is made to
     // finish outside the timed part, so that no frame pays for the one before it.
     const frames = (modus) => page.evaluate((modus) => {
@@ -166,8 +223,12 @@ function median(t) {
     zeile('Triangulierung (node, CPU, Median)', median(bau), 150, ` · bester Lauf ${Math.min(...bau).toFixed(1)} ms`);
     zeile('  erster, kalter Lauf (node, CPU)', bau[0], 150);
     zeile('Lagekontrolle (node, CPU, Median)', median(pruef), 0, ` · bester Lauf ${Math.min(...pruef).toFixed(1)} ms`);
-    zeile('Aufbau in der Seite (einmal)', seite.bauMs, 150, ' (Triangulierung und Lagekontrolle, Wandzeit, kalt)');
-    zeile('Hochladen in der Seite (einmal)', seite.ladeMs, 0, ' (Wandzeit)');
+    const tri = kalt.map((z) => z.triMs), lage = kalt.map((z) => z.pruefMs);
+    const alle = (t) => ` · bester Lauf ${Math.min(...t).toFixed(1)} ms · alle ${t.map((x) => x.toFixed(0)).join(', ')}`;
+    zeile(`Triangulierung in der Seite, kalt`, median(tri), 150, alle(tri));
+    console.log(`  (Median von ${FRISCHE_SEITEN} frischen Seiten, je beim Öffnen des Projekts, Wandzeit, mit dem Hochladen der Eckpunkte)`);
+    zeile('Lagekontrolle in der Seite, kalt', median(lage), 0, alle(lage));
+    if (profil) profilZeigen(profil);
     zeile('Frame ohne Gebäude (Anker)', med.aus, 0);
     zeile('Frame halbtransparent', med.halb, 0);
     zeile('Frame voll', med.voll, 0);

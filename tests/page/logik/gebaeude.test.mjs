@@ -12,6 +12,8 @@ const mitte = (t) => [0, 1, 2].map((k) => (t[0][k] + t[1][k] + t[2][k]) / 3);
 // The L-shaped roof at height 5: 6 × 2 along x, 2 × 4 up y at the west end; area 20.
 const L_DACH = [[0, 0, 5], [6, 0, 5], [6, 2, 5], [2, 2, 5], [2, 6, 5], [0, 6, 5]];
 const imL = ([x, y]) => (x >= 0 && x <= 6 && y >= 0 && y <= 2) || (x >= 0 && x <= 2 && y >= 0 && y <= 6);
+// An arrowhead of area 4 with its dent at (2, 1).
+const DART = [[2, 1, 0], [4, 0, 0], [2, 3, 0], [0, 0, 0]];
 
 test('faces become triangles in their dominant plane', () => {
   const faelle = [
@@ -20,6 +22,9 @@ test('faces become triangles in their dominant plane', () => {
     ['wall in the plane y = 3, clockwise', [[0, 3, 0], [0, 3, 2.5], [5, 3, 2.5], [5, 3, 0]], 2, 12.5, [0, 2]],
     ['concave L roof', L_DACH, 4, 20, [0, 1]],
     ['concave L roof, clockwise', L_DACH.slice().reverse(), 4, 20, [0, 1]],
+    // the dent first: its corner is no ear, the scan goes on from the next
+    ['concave quad, reflex corner first', DART, 2, 4, [0, 1]],
+    ['concave quad, convex corner first', [DART[3], ...DART.slice(0, 3)], 2, 4, [0, 1]],
     ['collinear points on an edge', [[0, 0, 0], [1, 0, 0], [2, 0, 0], [2, 1, 0], [1, 1, 0], [0, 1, 0]], 4, 2, [0, 1]],
     ['sloping roof plane', [[0, 0, 3], [8, 0, 3], [8, 2, 4.5], [0, 2, 4.5]], 2, 16, [0, 1]],
     ['triangle', [[0, 0, 0], [1, 0, 0], [0, 1, 0]], 1, 0.5, [0, 1]],
@@ -43,6 +48,21 @@ test('the concave L roof: every triangle inside the outline, none flipped', () =
     for (const t of d) {
       assert.ok(imL(mitte(t)), 'triangle outside the L: ' + JSON.stringify(t));
       assert.ok(flaeche2d(t) > 0, 'counter-clockwise in the plane');
+    }
+  }
+});
+
+test('a concave quad: both triangles inside, none flipped, whichever corner comes first', () => {
+  for (let k = 0; k < 4; k++) {
+    const ring = [...DART.slice(k), ...DART.slice(0, k)];
+    for (const r of [ring, ring.slice().reverse()]) {
+      for (const t of g.geb3dDreiecke(r)) {
+        const [x, y] = mitte(t);
+        // inside the arrowhead: above both lower edges, below both upper ones
+        assert.ok(y > x / 2 - 1e-9 && y > 2 - x / 2 - 1e-9 && y < 1.5 * x && y < 3 - 1.5 * (x - 2) + 1e-9,
+          'triangle outside: ' + JSON.stringify(t));
+        assert.ok(flaeche2d(t) > 0, 'counter-clockwise in the plane');
+      }
     }
   }
 });
@@ -96,6 +116,23 @@ test('vertices: buildings first with colour by kind and building, then the groun
   assert.ok(Math.abs(boden[0] - 7.5) < 1e-5 && Math.abs(boden[1] - 5) < 1e-5);
   const rand = ecke(e.haeuser + 1);
   assert.ok(Math.abs(Math.hypot(rand[0] - 7.5, rand[1] - 5) - 30) < 1e-4);
+});
+
+test('vertices: many faces and one larger than the writing block come out whole and in order', () => {
+  // a round roof of 4500 corners and 4000 small walls
+  const rund = Array.from({ length: 4500 }, (_, i) => [10 * Math.cos(i / 4500 * 2 * Math.PI), 10 * Math.sin(i / 4500 * 2 * Math.PI), 6]);
+  const waende = Array.from({ length: 4000 }, (_, i) => ({ art: 'wand', ring: [[i, 0, 0], [i + 1, 0, 0], [i + 1, 0, 3], [i, 0, 3]] }));
+  const P = { leitungen: ACHSEN, umgebung: { gebaeude3d: [
+    { id: 'A', flaechen: waende.slice(0, 2000) }, { id: 'B', flaechen: [{ art: 'dach', ring: rund }] }, { id: 'C', flaechen: waende.slice(2000) },
+  ] } };
+  const e = g.geb3dEcken(P);
+  const soll = [...waende.slice(0, 2000), { ring: rund }, ...waende.slice(2000)].flatMap((f) => g.geb3dDreiecke(f.ring).flat());
+  assert.equal(e.haeuser, 3 * (4498 + 4000 * 2));
+  assert.equal(soll.length, e.haeuser);
+  for (let i = 0; i < e.haeuser; i++) {
+    const ist = e.daten.subarray(9 * i, 9 * i + 3);
+    if (soll[i].some((x, k) => Math.fround(x) !== ist[k])) assert.fail(`vertex ${i}: ${Array.from(ist)} instead of ${soll[i]}`);
+  }
 });
 
 test('no buildings: no vertices, no ground disk', () => {

@@ -8,13 +8,17 @@
 // - viele: 20,000 observations on one line: frames per second in "Schäden" while the camera
 //   turns, and the switch from "Bestand" to "Schäden" up to its frame.
 //
-//   node bench/plan/plan-bench.js [BUILD_DIR] [gross|lang|viele ...]   (default: build/, all)
+// With `profil` the scene build, the selection and the mode switch are also run under the
+// page's CPU profiler, and the functions with the most time of their own are listed.
+//
+//   node bench/plan/plan-bench.js [BUILD_DIR] [gross|lang|viele ...] [profil]   (default: build/, all)
 'use strict';
 const os = require('node:os');
 const path = require('node:path');
 const FAELLE = ['gross', 'lang', 'viele'];
 const argumente = process.argv.slice(2);
-const ordner = argumente.find((a) => !FAELLE.includes(a));
+const PROFIL = argumente.includes('profil');
+const ordner = argumente.find((a) => !FAELLE.includes(a) && a !== 'profil');
 const gewaehlt = argumente.filter((a) => FAELLE.includes(a));
 process.env.RV_BUILD = path.resolve(ordner || process.env.RV_BUILD || path.join(__dirname, '..', '..', 'build'));
 const h = require('../../tests/page/plan-hilfe.js');
@@ -108,6 +112,36 @@ async function miss(page, cdp, n, code, vorher) {
   return { wand, cpu: (c1.seite - c0.seite) * 1000 / n + gpu, gpu };
 }
 
+// Runs `code` (a function of the page, repeated n times inside it) under the page's CPU
+// profiler and prints the functions with the most time of their own, garbage collection
+// included, as shares of the profile.
+async function profil(page, name, n, code, vorher) {
+  if (!PROFIL) return;
+  if (vorher) await page.evaluate(vorher);
+  const s = await page.context().newCDPSession(page);
+  await s.send('Profiler.enable');
+  await s.send('Profiler.setSamplingInterval', { interval: 200 });
+  await s.send('Profiler.start');
+  await page.evaluate(code, n);
+  const { profile } = await s.send('Profiler.stop');
+  await s.detach();
+  const eigen = new Map();
+  const dt = profile.timeDeltas;
+  const knoten = new Map(profile.nodes.map((k) => [k.id, k]));
+  let summe = 0;
+  profile.samples.forEach((id, i) => {
+    const k = knoten.get(id).callFrame;
+    if (k.functionName === '(idle)' || k.functionName === '(program)') return;
+    const wer = (k.functionName || '(anonym)') + (k.lineNumber >= 0 ? ':' + (k.lineNumber + 1) : '');
+    eigen.set(wer, (eigen.get(wer) || 0) + (dt[i] || 0));
+    summe += dt[i] || 0;
+  });
+  console.log(`  Profil ${name}: ${(summe / 1000 / n).toFixed(1)} ms je Lauf im Hauptfaden der Seite`);
+  for (const [wer, us] of [...eigen].sort((a, b) => b[1] - a[1]).slice(0, 10)) {
+    console.log(`    ${(100 * us / summe).toFixed(1).padStart(5)} %  ${(us / 1000 / n).toFixed(1).padStart(7)} ms  ${wer}`);
+  }
+}
+
 function zeile(name, m, ziel, mehr = '') {
   console.log(`${name.padEnd(30)} CPU ${m.cpu.toFixed(1).padStart(7)} ms (GPU-Prozess ${m.gpu.toFixed(1).padStart(6)}), Wandzeit ${m.wand.toFixed(1).padStart(7)} ms${mehr}` +
     (ziel ? ` · Ziel ${Number(ziel.toFixed(1))} ms · Verhältnis (CPU) ${(m.cpu / ziel).toFixed(2)}` : ''));
@@ -164,6 +198,7 @@ async function gross(browser, cdp) {
     const ohneUpload = await miss(page, cdp, 7, (n) => window.__wiederhole(() => window.__rv.kern.szene.netzBauen(P, sel, ANS), n));
     const schaden = await miss(page, cdp, 5, (n) => window.__wiederhole(buildMesh, n), () => { ANS.modus = 'schaden'; });
     const eckenSchaden = await page.evaluate(() => window.__rv.state().vertCount);
+    await profil(page, 'buildMesh (Schäden)', 3, (n) => window.__wiederhole(buildMesh, n));
     await page.evaluate(() => { ANS.modus = 'bestand'; buildMesh(); window.__rv.kern.render.draw(); });
     const labels = await miss(page, cdp, 40, (n) => window.__wiederhole(() => { window.__rv.kern.labels.labelSchicht(); document.body.getBoundingClientRect(); }, n));
     // While the camera turns every label moves: the layer as built and laid out per frame.
@@ -267,6 +302,10 @@ async function viele(browser, cdp) {
   try {
     // Switching as the button does, from "Bestand", up to the frame drawn and laid out.
     const wechsel = await miss(page, cdp, 5, (n) => window.__wiederhole(() => {
+      document.querySelector('[data-modus="schaden"]').click();
+      window.__drehFrame();
+    }, n, () => { document.querySelector('[data-modus="bestand"]').click(); window.__drehFrame(); }));
+    await profil(page, 'Moduswechsel nach Schäden', 3, (n) => window.__wiederhole(() => {
       document.querySelector('[data-modus="schaden"]').click();
       window.__drehFrame();
     }, n, () => { document.querySelector('[data-modus="bestand"]').click(); window.__drehFrame(); }));

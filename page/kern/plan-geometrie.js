@@ -3,9 +3,14 @@
 
 import { add, cross, dot, klemme, mul, sub, unit } from './plan-mathe.js';
 
+// Lengths with plain numbers: every damage symbol places itself with several of these.
+function abstand(a, b) {
+  return Math.hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
+}
+
 export function geomLen(points) {
   let l = 0;
-  for (let i = 1; i < points.length; i++) l += Math.hypot(...sub(points[i], points[i - 1]));
+  for (let i = 1; i < points.length; i++) l += abstand(points[i], points[i - 1]);
   return l;
 }
 
@@ -18,10 +23,13 @@ export function pointAt(line, station) {
   const t = (L > 0 ? klemme(s / L, 0, 1) : 0) * G;
   let acc = 0;
   for (let i = 0; i + 1 < pts.length; i++) {
-    const seg = Math.hypot(...sub(pts[i + 1], pts[i]));
+    const a = pts[i];
+    const b = pts[i + 1];
+    const seg = abstand(b, a);
     if (acc + seg >= t) {
-      if (seg === 0) return pts[i].slice(0, 3);
-      return add(pts[i], mul(sub(pts[i + 1], pts[i]), (t - acc) / seg));
+      if (seg === 0) return a.slice(0, 3);
+      const f = (t - acc) / seg;
+      return [a[0] + (b[0] - a[0]) * f, a[1] + (b[1] - a[1]) * f, a[2] + (b[2] - a[2]) * f];
     }
     acc += seg;
   }

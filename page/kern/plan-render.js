@@ -116,6 +116,22 @@ export function webglAktiv() {
   return !!gl;
 }
 
+// Uploads data into a kept buffer: written in place while it fits, so that a rebuilt scene
+// of about the same size needs no new storage; made anew when it does not fit or would use
+// less than half of it.
+const pufferBytes = new Map();
+
+function hochladen(b, daten) {
+  gl.bindBuffer(gl.ARRAY_BUFFER, b);
+  const platz = pufferBytes.get(b) || 0;
+  if (daten.byteLength <= platz && 2 * daten.byteLength >= platz) {
+    gl.bufferSubData(gl.ARRAY_BUFFER, 0, daten);
+  } else {
+    gl.bufferData(gl.ARRAY_BUFFER, daten, gl.STATIC_DRAW);
+    pufferBytes.set(b, daten.byteLength);
+  }
+}
+
 // Takes over a built scene (nine floats per vertex) as the one vertex buffer, with each
 // line's vertex range [start, end) in it by line index.
 export function ladeNetz(daten, bereiche = [], gueltig = () => true) {
@@ -128,22 +144,21 @@ export function ladeNetz(daten, bereiche = [], gueltig = () => true) {
   if (gl) {
     netzStuecke = null;
     vermessen(daten, bereiche.flat(), 'netz', gueltig, (st) => { netzStuecke = st; });
-    gl.bindBuffer(gl.ARRAY_BUFFER, buf);
-    gl.bufferData(gl.ARRAY_BUFFER, daten, gl.STATIC_DRAW);
+    hochladen(buf, daten);
   }
 }
 
 // Draws the lines with the given indices from `daten` (their vertices one after the other)
-// instead of from the scene's buffer; an empty list draws the scene as uploaded.
-export function ersetzeLinien(indizes, daten) {
+// instead of from the scene's buffer; an empty list draws the scene as uploaded. `gueltig`
+// says whether `daten` still holds what was handed over.
+export function ersetzeLinien(indizes, daten, gueltig = () => true) {
   luecken = indizes.map((i) => linienBereiche[i]).filter(Boolean).sort((a, b) => a[0] - b[0]);
   ersatzEcken = daten.length / 9;
   vertCount = netzEcken - luecken.reduce((s, [a, e]) => s + e - a, 0) + ersatzEcken;
   if (gl) {
     ersatzStuecke = null;
-    vermessen(daten, [], 'ersatz', () => true, (st) => { ersatzStuecke = st; });
-    gl.bindBuffer(gl.ARRAY_BUFFER, ersatzBuf);
-    gl.bufferData(gl.ARRAY_BUFFER, daten, gl.DYNAMIC_DRAW);
+    vermessen(daten, [], 'ersatz', gueltig, (st) => { ersatzStuecke = st; });
+    hochladen(ersatzBuf, daten);
   }
 }
 

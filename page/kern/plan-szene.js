@@ -12,17 +12,29 @@ import { P, sel } from './zustand.js';
 import { ersetzeLinien, ladeNetz, redraw } from './plan-render.js';
 import { hat, rufe } from './vertrag.js';
 
-// Grows by doubling and is reused between builds: a large site has millions of floats.
+// The array the sinks write into, reused between builds: a large site has hundreds of
+// millions of floats. netzBauen counts the scene's vertices first and sizes it once, so that
+// it is neither grown and copied along the way nor much larger than the scene; only what
+// modules add (floors, measures) may still grow it, by a quarter at a time.
 export let netzDaten = new Float32Array(1 << 18);
 export let netzN = 0;
 
 function netzPlatz(k) {
   if (netzN + k <= netzDaten.length) return;
-  let neu = netzDaten.length * 2;
-  while (neu < netzN + k) neu *= 2;
-  const d = new Float32Array(neu);
+  const d = new Float32Array(Math.max(netzN + k, netzDaten.length + (netzDaten.length >> 2)));
   d.set(netzDaten.subarray(0, netzN));
   netzDaten = d;
+}
+
+// Room for n floats in the emptied array. It stays as large as the largest scene of the
+// project, so that switching modes back and forth writes into the same memory; another
+// project gets an array sized for its own scene.
+let netzFuer = null;
+
+function netzReserve(n, p) {
+  const behalten = n <= netzDaten.length && (p === netzFuer || netzDaten.length <= 2 * Math.max(n, 1 << 18));
+  if (!behalten) netzDaten = new Float32Array(Math.max(n, 1 << 18));
+  netzFuer = p;
 }
 
 function netzV9(px, py, pz, nx, ny, nz, r, g, b) {
@@ -161,18 +173,35 @@ function ohneDoppelte(zahlen) {
   return zahlen.sort((a, b) => a - b).filter((x, i, a) => i === 0 || x !== a[i - 1]);
 }
 
+// The stations where the tube's sections meet: its ends and the changes in force.
+function rohrGrenzen(b, wirksame) {
+  const stationen = [0, b.L];
+  for (const w of wirksame) {
+    const s = Number(w.station);
+    if (s > 0 && s < b.L) stationen.push(s);
+  }
+  return ohneDoppelte(stationen);
+}
+
+// The vertices rohrNetz writes: per section, two walls of 20 quads between consecutive
+// rings (and the two cut edges when cut open), and the two end faces of 20 quads.
+function rohrEcken(b, wirksame, schnitt) {
+  const grenzen = rohrGrenzen(b, wirksame);
+  let n = 0;
+  for (let q = 0; q + 1 < grenzen.length; q++) {
+    const luecken = ringStationen(b, grenzen[q], grenzen[q + 1]).length - 1;
+    n += luecken * (40 + (schnitt ? 2 : 0)) * 6 + 40 * 6;
+  }
+  return n;
+}
+
 // The hollow tube of one line, in sections between the changes in force.
 function rohrNetz(line, hell, ans) {
   const b = rohrBahn(line);
   const wirksame = planLinienDaten(line).wirksame;
   const w0 = ans.schnitt ? 0.22 * Math.PI : 0;
   const w1 = ans.schnitt ? 1.78 * Math.PI : 2 * Math.PI;
-  const stationen = [0, b.L];
-  for (const w of wirksame) {
-    const s = Number(w.station);
-    if (s > 0 && s < b.L) stationen.push(s);
-  }
-  const grenzen = ohneDoppelte(stationen);
+  const grenzen = rohrGrenzen(b, wirksame);
   let oben = null;
   for (let q = 0; q + 1 < grenzen.length; q++) {
     const s0 = grenzen[q];
@@ -340,7 +369,44 @@ function schachtNetz(s) {
   }
 }
 
-function leitungNetz(line, i, selIndex, ans) {
+function gueltigeAbzweige(line) {
+  return (Array.isArray(line.abzweige) ? line.abzweige : []).filter((z) => z && Array.isArray(z.basis) && Array.isArray(z.spitze));
+}
+
+function flussPfeilZahl(line, b) {
+  const richtung = line.fliessrichtung;
+  return richtung === 'mit' || richtung === 'gegen' ? Math.max(1, Math.round(b.L / 6)) : 0;
+}
+
+// The damage symbols of a line: its observations with their colours (null draws none),
+// asked of the damage-class module once per observation and build.
+function schadenSymbole(line) {
+  const feststellungen = Array.isArray(line.feststellungen) ? line.feststellungen.filter((f) => f && typeof f === 'object') : [];
+  const modul = hat('schadenFarbe');
+  return feststellungen.map((f) => ({ f, col: modul ? rufe('schadenFarbe', f) : KIND[f.code] }));
+}
+
+function mitSymbolen(ans) {
+  return ans.modus === 'schaden' && ans.symbole;
+}
+
+// The vertices leitungNetz writes for a line, without what the measures module adds.
+function leitungEcken(line, istSel, ans, symbole) {
+  const b = rohrBahn(line);
+  const daten = planLinienDaten(line);
+  let n = ans.rohre ? rohrEcken(b, daten.wirksame, ans.schnitt) : Math.max(0, line.achse.length - 1) * 36;
+  if (ans.schrift) n += flussPfeilZahl(line, b) * (36 + 30);
+  n += gueltigeAbzweige(line).length * 84;
+  n += daten.wechsel.length * 384;
+  n += daten.revi.length * (2 * 72 + 36);
+  if (symbole) {
+    const ball = istSel ? 384 : 216;
+    for (const { col } of symbole) if (col) n += ball;
+  }
+  return n;
+}
+
+function leitungNetz(line, i, selIndex, ans, symbole = mitSymbolen(ans) ? schadenSymbole(line) : null) {
   const istSel = i === selIndex;
   const dn = Number(line.dn) || 150;
   const r = dn / 2000;
@@ -353,22 +419,18 @@ function leitungNetz(line, i, selIndex, ans) {
   }
   const h = ans.rohre ? ra : 0.03;
   if (ans.schrift) flussPfeile(line, b, h, istSel ? [1, 1, 1] : [0.75, 0.82, 0.9]);
-  for (const z of Array.isArray(line.abzweige) ? line.abzweige : []) {
-    if (z && Array.isArray(z.basis) && Array.isArray(z.spitze)) {
-      netzCyl(z.basis, z.spitze, ans.rohre ? 0.8 * r : 0.015, [0.34, 0.85, 0.94], 14);
-    }
+  for (const z of gueltigeAbzweige(line)) {
+    netzCyl(z.basis, z.spitze, ans.rohre ? 0.8 * r : 0.015, [0.34, 0.85, 0.94], 14);
   }
   const markR = (ans.rohre ? ra : 0.03) * (istSel ? 1.5 : 1.25);
   const daten = planLinienDaten(line);
   for (const w of daten.wechsel) {
     netzBall(pointAt(line, w.station), markR, w.status === 'vorschlag' ? [1, 0.76, 0.42] : [0.27, 0.89, 0.71], 8);
   }
-  const feststellungen = Array.isArray(line.feststellungen) ? line.feststellungen.filter((f) => f && typeof f === 'object') : [];
   for (const f of daten.revi) reviNetz(line, b, f, istSel, ans.rohre);
   if (ans.modus === 'sanierung') rufe('massnNetz', line, netzV);
-  if (ans.modus === 'schaden' && ans.symbole) {
-    for (const f of feststellungen) {
-      const col = hat('schadenFarbe') ? rufe('schadenFarbe', f) : KIND[f.code];
+  if (symbole) {
+    for (const { f, col } of symbole) {
       if (!col) continue;
       const groesse = r * (uhrStunde(f) !== null ? 0.9 : 1.9) * (istSel ? 1 : 0.6) * (f.klasse ? 1.15 : 1);
       netzBall(markerPos(line, f, h), groesse, col, istSel ? 8 : 6);
@@ -382,24 +444,44 @@ export let linienBereiche = [];
 // Counts the builds: data handed over from netzDaten stays valid until the next one.
 let netzStand = 0;
 
+// The vertices the last netzBauen counted before it built: all but what modules added.
+export let netzGezaehlt = 0;
+
+// The vertices of the site around the lines: building outlines and manholes.
+function umfeldEcken(p) {
+  let n = 0;
+  for (const umriss of Array.isArray(p.gebaeude) ? p.gebaeude : []) {
+    if (Array.isArray(umriss)) n += Math.max(0, umriss.length - 1) * 36;
+  }
+  for (const s of Array.isArray(p.schaechte) ? p.schaechte : []) {
+    if (s && Array.isArray(s.mitte)) n += 2 * 32 * 36 + 8 * 30;
+  }
+  return n;
+}
+
 // The scene of a project with a selected line and view settings, into netzDaten[0, netzN).
 export function netzBauen(p, selIndex, ans) {
   netzStand++;
   netzN = 0;
+  netzGezaehlt = 0;
   linienDatenVergessen();
   linienBereiche = [];
-  if (p) {
-    for (const umriss of Array.isArray(p.gebaeude) ? p.gebaeude : []) {
-      if (Array.isArray(umriss)) netzLine(umriss, 0.05, [0.55, 0.63, 0.72]);
-    }
-    for (const s of Array.isArray(p.schaechte) ? p.schaechte : []) if (s) schachtNetz(s);
-    rufe('geschossNetz', netzLine, netzCyl);
-    p.leitungen.forEach((line, i) => {
-      const start = netzN / 9;
-      leitungNetz(line, i, selIndex, ans);
-      linienBereiche.push([start, netzN / 9]);
-    });
+  if (!p) return;
+  const symbole = p.leitungen.map((line) => (mitSymbolen(ans) ? schadenSymbole(line) : null));
+  let ecken = umfeldEcken(p);
+  p.leitungen.forEach((line, i) => { ecken += leitungEcken(line, i === selIndex, ans, symbole[i]); });
+  netzGezaehlt = ecken;
+  netzReserve(9 * ecken, p);
+  for (const umriss of Array.isArray(p.gebaeude) ? p.gebaeude : []) {
+    if (Array.isArray(umriss)) netzLine(umriss, 0.05, [0.55, 0.63, 0.72]);
   }
+  for (const s of Array.isArray(p.schaechte) ? p.schaechte : []) if (s) schachtNetz(s);
+  rufe('geschossNetz', netzLine, netzCyl);
+  p.leitungen.forEach((line, i) => {
+    const start = netzN / 9;
+    leitungNetz(line, i, selIndex, ans, symbole[i]);
+    linienBereiche.push([start, netzN / 9]);
+  });
 }
 
 // What the uploaded scene was built from: the project, the selected line and the settings.
@@ -418,13 +500,28 @@ export function buildMesh() {
 }
 
 // The lines with the given indices as they look with the current selection, one after the
-// other, built behind the uploaded scene's data and copied out.
+// other, built into an array of their own that is kept for the next selection (the scene's
+// array stays as uploaded).
+let linienDaten = new Float32Array(1 << 16);
+let linienStand = 0;
+
 function linienNetz(indizes) {
-  const n0 = netzN;
-  for (const i of indizes) leitungNetz(P.leitungen[i], i, sel, ANS);
-  const daten = netzDaten.slice(n0, netzN);
-  netzN = n0;
-  return daten;
+  const szene = { daten: netzDaten, n: netzN };
+  linienStand++;
+  const symbole = indizes.map((i) => (mitSymbolen(ANS) ? schadenSymbole(P.leitungen[i]) : null));
+  let ecken = 0;
+  indizes.forEach((i, k) => { ecken += leitungEcken(P.leitungen[i], i === sel, ANS, symbole[k]); });
+  if (linienDaten.length < 9 * ecken) linienDaten = new Float32Array(9 * ecken);
+  netzDaten = linienDaten;
+  netzN = 0;
+  try {
+    indizes.forEach((i, k) => leitungNetz(P.leitungen[i], i, sel, ANS, symbole[k]));
+    linienDaten = netzDaten;
+    return netzDaten.subarray(0, netzN);
+  } finally {
+    netzDaten = szene.daten;
+    netzN = szene.n;
+  }
 }
 
 // After a selection change: the selection changes only the colours and sizes of the line
@@ -437,7 +534,8 @@ export function auswahlZeichnen() {
     return;
   }
   const indizes = sel === gebaut.sel ? [] : [gebaut.sel, sel].filter((i) => i >= 0 && i < linienBereiche.length);
-  ersetzeLinien(indizes, linienNetz(indizes));
+  const stand = linienStand + 1;
+  ersetzeLinien(indizes, linienNetz(indizes), () => stand === linienStand);
   redraw();
 }
 

@@ -21,8 +21,10 @@ after(async () => {
 
 // Builds the mesh of a project with the given selection and settings and yields its
 // vertices as [x, y, z] positions; the page's own project and settings are restored after.
-function netz(projekt, einstellungen = {}, auswahl = 0) {
-  return page.evaluate(([p, e, s]) => {
+// Every scene built here also checks the count the build sizes its array by: it must be
+// the vertices written (these scenes have no floors or measures, which modules add).
+async function netz(projekt, einstellungen = {}, auswahl = 0) {
+  const r = await page.evaluate(([p, e, s]) => {
     const szene = window.__rv.kern.szene;
     const alt = { ans: { ...ANS }, farbe: window.__rv.haken('schadenFarbe') };
     // Without the damage-class module the symbols take their colours by code; a module that
@@ -35,11 +37,14 @@ function netz(projekt, einstellungen = {}, auswahl = 0) {
     const pos = [];
     for (let i = 0; i < szene.netzN; i += 9) pos.push([szene.netzDaten[i], szene.netzDaten[i + 1], szene.netzDaten[i + 2]]);
     const n = szene.netzN / 9;
+    const gezaehlt = szene.netzGezaehlt;
     Object.assign(ANS, alt.ans);
     rvHaken({ schadenFarbe: alt.farbe });
     buildMesh();
-    return { n, pos };
+    return { n, pos, gezaehlt };
   }, [projekt, einstellungen, auswahl]);
+  assert.equal(r.gezaehlt, r.n, 'vertices counted before the build: ' + JSON.stringify(einstellungen));
+  return r;
 }
 
 const linie = (mehr) => Object.assign({ id: 'A', achse: [[0, 0, 0], [10, 0, 0]], inspektionslaenge: 10, dn: 200, material: 'STZ' }, mehr);

@@ -72,7 +72,12 @@
     return f;
   }
 
+  // The page never changes a project's observations, so their classes are counted once per
+  // project and not on every refresh of the toolbar.
+  let skGezaehlt = { p: null, n: null };
+
   function skZaehlen() {
+    if (skGezaehlt.p === P) return skGezaehlt.n;
     const n = { A: 0, B: 0, C: 0 };
     for (const l of (P && P.leitungen) || []) {
       for (const e of l.feststellungen || []) {
@@ -80,6 +85,7 @@
         if (k) n[k]++;
       }
     }
+    skGezaehlt = { p: P, n };
     return n;
   }
 
@@ -133,13 +139,18 @@
 
   // ---- badges and fading in the observation list ----
 
-  function skListe() {
+  // From row `ab` on (rows appended to the list), or all rows.
+  function skListe(ab = 0) {
     const liste = document.getElementById('events');
     if (!liste || !P) return;
     const l = P.leitungen[sel];
     if (!l) return;
     const obs = l.feststellungen || [];
-    for (const b of liste.querySelectorAll('button[data-e]')) {
+    const zeilen = liste.children;
+    for (let j = ab; j < zeilen.length; j++) {
+      const zeile = zeilen[j];
+      const b = zeile.querySelector('button[data-e]');
+      if (!b) continue;
       const e = obs[Number(b.dataset.e)];
       if (!e) continue;
       const k = skKlasse(e);
@@ -151,7 +162,6 @@
         badge.title = 'Schadensklasse ' + k + ': ' + SK[k].name;
         b.prepend(badge);
       }
-      const zeile = b.parentElement;
       const blass = ANS.modus === 'schaden' && !skSichtbar(e);
       zeile.classList.toggle('skBlass', blass);
     }
@@ -204,6 +214,8 @@
 
   function skBildBauen(l) {
     const lage = skLage();
+    // Row indices by observation, looked up once: a line may carry thousands of photos.
+    const index = new Map(l.feststellungen.map((e, i) => [e, i]));
     for (const e of skFotoListe(l)) {
       const k = skKlasse(e);
       const b = document.createElement('button');
@@ -214,7 +226,7 @@
       // view which a tap on the thumbnail opens, since the pointer has not moved.
       b.setAttribute('aria-label', skTitel(e));
       b.dataset.tipp = skTitel(e);
-      b.dataset.e = String(l.feststellungen.indexOf(e));
+      b.dataset.e = String(index.get(e));
       const img = document.createElement('img');
       img.loading = 'lazy';
       img.alt = '';
@@ -298,6 +310,7 @@
     for (const c of skCache.values()) if (c.frei && c.url) URL.revokeObjectURL(c.url);
     skCache.clear();
     skBildKey = '';
+    skGezaehlt = { p: null, n: null };
   }
 
   // Set up when the script runs, after the core.

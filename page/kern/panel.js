@@ -121,14 +121,47 @@ function feststellungZeile(l, e, i) {
   return h + '</div>';
 }
 
+// A line may carry tens of thousands of observations: the list builds its first rows at once
+// and the next ones each time its last row comes near the visible part, so that selecting
+// such a line does not wait for all of them (nor does a mode change, which restyles the rows).
+const LISTE_SCHRITT = 200;
+let listeRest = null;          // { el, l, obs, ab }: the rows from `ab` on are not built yet
+let listeBeobachter = null;
+
+function weitereFeststellungen() {
+  const r = listeRest;
+  if (!r) return;
+  const bis = Math.min(r.obs.length, r.ab + LISTE_SCHRITT);
+  let h = '';
+  for (let i = r.ab; i < bis; i++) h += feststellungZeile(r.l, r.obs[i], i);
+  r.el.insertAdjacentHTML('beforeend', h);
+  const ab = r.ab;
+  r.ab = bis;
+  if (listeBeobachter) listeBeobachter.disconnect();
+  if (bis < r.obs.length) {
+    if (listeBeobachter) listeBeobachter.observe(r.el.lastElementChild);
+  } else {
+    listeRest = null;
+  }
+  rufe('skListe', ab);
+}
+
 function zeigeFeststellungen(l) {
   const el = document.getElementById('events');
   if (!el) return;
   const obs = Array.isArray(l.feststellungen) ? l.feststellungen : [];
-  el.innerHTML = obs.length
-    ? obs.map((e, i) => feststellungZeile(l, e, i)).join('')
-    : '<div class="muted">Keine Feststellungen</div>';
-  rufe('skListe');
+  if (listeBeobachter) listeBeobachter.disconnect();
+  listeRest = null;
+  if (!obs.length) {
+    el.innerHTML = '<div class="muted">Keine Feststellungen</div>';
+    rufe('skListe', 0);
+    return;
+  }
+  el.replaceChildren();
+  listeRest = { el, l, obs, ab: 0 };
+  // Without an observer (an old web view) the whole list is built at once.
+  if (!listeBeobachter) while (listeRest) weitereFeststellungen();
+  else weitereFeststellungen();
 }
 
 function panelInfo(text) {
@@ -260,6 +293,11 @@ function loadVideo(l) {
 
 export function panelVerdrahten() {
   video = document.getElementById('video');
+  if (window.IntersectionObserver) {
+    listeBeobachter = new IntersectionObserver((eintraege) => {
+      if (eintraege.some((e) => e.isIntersecting)) weitereFeststellungen();
+    }, { rootMargin: '600px 0px' });
+  }
   const filter = document.getElementById('lfilter');
   if (filter) filter.addEventListener('input', filtereLeitungen);
   const lines = document.getElementById('lines');

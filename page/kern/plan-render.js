@@ -116,19 +116,19 @@ export function webglAktiv() {
   return !!gl;
 }
 
-// Uploads data into a kept buffer: written in place while it fits, so that a rebuilt scene
-// of about the same size needs no new storage; made anew when it does not fit or would use
-// less than half of it.
-const pufferBytes = new Map();
+// Uploads data into a kept buffer: written in place while it fits, so that switching modes
+// back and forth needs no new storage. Like the scene's array the buffer stays as large as
+// the largest data of the project; another project's data gets a buffer of its own size.
+const puffer = new Map();      // buffer → { bytes, p }
 
 function hochladen(b, daten) {
   gl.bindBuffer(gl.ARRAY_BUFFER, b);
-  const platz = pufferBytes.get(b) || 0;
-  if (daten.byteLength <= platz && 2 * daten.byteLength >= platz) {
+  const alt = puffer.get(b);
+  if (alt && daten.byteLength <= alt.bytes && alt.p === P) {
     gl.bufferSubData(gl.ARRAY_BUFFER, 0, daten);
   } else {
     gl.bufferData(gl.ARRAY_BUFFER, daten, gl.STATIC_DRAW);
-    pufferBytes.set(b, daten.byteLength);
+    puffer.set(b, { bytes: daten.byteLength, p: P });
   }
 }
 

@@ -42,7 +42,7 @@ export const HAKEN = Object.freeze({
   zeigeMassnahmen: '(line): from selectLine, and on a mode change for the selected line',
   zeigeUmgebung: '(): from selectLine',
   zeigeDokumente: '(): from selectLine',
-  skListe: '(): after the observation list was rebuilt, and on a mode change',
+  skListe: '(ab): after the observation list was rebuilt or rows from index ab on were appended to it (a long list grows as it is scrolled), and on a mode change (ab undefined: all rows)',
   rvZeit: '(line, station) → seconds or undefined: video time of a station, asked when an observation of a line with confirmed synchronisation is shown',
 });
 

@@ -45,7 +45,17 @@ function ohneKlassen() {
   };
 }
 
-let b, d, dateiKlassen, dateiOhne;
+// One line with 650 observations, classes A, B, C and none in turn.
+function langeListe() {
+  const feststellungen = [];
+  for (let i = 0; i < 650; i++) feststellungen.push({ station: i * 0.1, code: 'BAB', text: 'Riss ' + i, klasse: ['A', 'B', 'C', null][i % 4] });
+  return {
+    name: 'Lange Liste',
+    leitungen: [{ id: 'L-1', achse: [[0, 0, -1], [70, 0, -1]], inspektionslaenge: 70, dn: 150, feststellungen }],
+  };
+}
+
+let b, d, dateiKlassen, dateiOhne, dateiLang;
 
 before(async () => {
   const o = h.neuerOrdner('schaeden');
@@ -55,6 +65,7 @@ before(async () => {
   h.jpeg(path.join(o, 'fotos/f4.png'), 'white');
   dateiKlassen = h.packe(o, mitKlassen(), path.join(h.neuerOrdner('schaeden-datei'), 'klassen.rv3d'));
   dateiOhne = h.packe(h.neuerOrdner('schaeden-ohne'), ohneKlassen(), path.join(h.neuerOrdner('schaeden-datei'), 'ohne.rv3d'));
+  dateiLang = h.packe(h.neuerOrdner('schaeden-lang'), langeListe(), path.join(h.neuerOrdner('schaeden-datei'), 'lang.rv3d'));
   d = await h.dienst(dateiKlassen);
   b = await h.browser();
 });
@@ -166,6 +177,40 @@ test('badges in every mode; fading only in "Schäden"', async () => {
   // a new selection builds the list anew: one badge per classed row, still
   await page.click('#lines button[data-l="0"]');
   assert.equal(await page.$$eval('#events .skBadge', (l) => l.length), 3);
+  await page.close();
+});
+
+test('a long observation list grows as it is scrolled, each row with its text, badge and fading', async () => {
+  const page = await imModusSchaden();
+  await h.oeffneDatei(page, dateiLang);
+  await page.click('#skFilter [data-sk="A"]');
+  const zeilen = () => page.$$eval('#events .ev', (l) => l.length);
+  assert.ok(await zeilen() < 650, 'the first rows come at once, not all 650');
+  // scrolled to the end again and again until no row is added
+  let n = 0;
+  for (let vorher = -1; n !== vorher;) {
+    vorher = n;
+    await page.evaluate(() => { const s = document.getElementById('seite'); s.scrollTop = s.scrollHeight; });
+    await page.waitForFunction((m) => document.querySelectorAll('#events .ev').length > m || document.querySelectorAll('#events .ev').length === 650, n)
+      .catch(() => {});
+    n = await zeilen();
+  }
+  const liste = await page.evaluate(() => [...document.querySelectorAll('#events .ev')].map((z) => {
+    const b = z.querySelector('.skBadge');
+    return [z.querySelector('.evText').dataset.e, z.querySelector('.evText').textContent, b ? b.textContent : '', z.classList.contains('skBlass')];
+  }));
+  const soll = [];
+  for (let i = 0; i < 650; i++) {
+    const k = ['A', 'B', 'C', ''][i % 4];
+    soll.push([String(i), k + (i * 0.1).toFixed(2).replace('.', ',') + ' m · BAB · Riss ' + i, k, k !== 'A']);
+  }
+  assert.deepEqual(liste, soll);
+  // a mode change restyles the rows added late as well
+  await page.click('[data-modus="bestand"]');
+  assert.equal(await page.$$eval('#events .ev.skBlass', (l) => l.length), 0);
+  await page.click('#events button[data-e="649"]');
+  assert.equal(await page.$eval('#events button.sel', (b) => b.dataset.e), '649');
+  assert.deepEqual(page.fehler, []);
   await page.close();
 });
 

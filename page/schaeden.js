@@ -215,7 +215,7 @@
   function skBildBauen(l) {
     const lage = skLage();
     // Row indices by observation, looked up once: a line may carry thousands of photos.
-    const index = new Map(l.feststellungen.map((e, i) => [e, i]));
+    const index = new Map((l.feststellungen || []).map((e, i) => [e, i]));
     for (const e of skFotoListe(l)) {
       const k = skKlasse(e);
       const b = document.createElement('button');

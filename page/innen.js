@@ -1154,7 +1154,7 @@
     el('spause').textContent = SAN.pause ? '▶ Weiter' : '⏸ Pause';
     el('skeine').hidden = !leer;
     el('isan').hidden = SAN.modus === 'vorher';
-    el('isantext').textContent = SAN.text;
+    schreibe(el('isantext'), 'textContent', SAN.text);
   }
 
   // "Vorher" or "Nachher": the line as inspected or with all measures carried out.
@@ -1219,7 +1219,7 @@
     I.dynAus = daten(sanAus);
     SAN.text = 'Maßnahme ' + (liste.indexOf(r.m) + 1) + ' von ' + liste.length + ' · ' + (r.m.typ ?? '') + ' ' +
       sanBereich(r.m, l) + ': ' + bild.text;
-    el('isantext').textContent = SAN.text;
+    schreibe(el('isantext'), 'textContent', SAN.text);
     if (!SAN.pause || SAN.kamNeu) {
       setzeMeter(bild.cam);
       SAN.kamNeu = false;
@@ -1428,6 +1428,15 @@
 
   // ---- heads-up display
 
+  // Writes a text or markup only when it differs from what the element shows: the preview
+  // rewrites its caption and the display in every frame, and an unchanged text written again
+  // would still cost the page a new layout.
+  function schreibe(e, feld, wert) {
+    if (e._geschrieben === wert) return;
+    e._geschrieben = wert;
+    e[feld] = wert;
+  }
+
   function zeigeHud(l) {
     const esc = W.esc;
     const z = W.rohrZustand(l, I.m);
@@ -1467,7 +1476,7 @@
       if (von > I.m + 0.1 && (!vorn || von < zahl(vorn.von))) vorn = m;
     }
     if (vorn) zeilen.push(quadrat(vorn) + ' in ' + esc(meter(zahl(vorn.von) - I.m)) + ': ' + esc(vorn.typ));
-    el('ihud').innerHTML = zeilen.join('<br>');
+    schreibe(el('ihud'), 'innerHTML', zeilen.join('<br>'));
   }
 
   // ---- observation bar and detail
@@ -1901,7 +1910,10 @@
         setzeMeter(I.m + (ev.key === 'ArrowRight' ? schritt : -schritt), { video: true });
       }
     });
-    window.addEventListener('resize', () => { I.schmutzig = true; });
+    window.addEventListener('resize', () => {
+      if (G) G.groesse = null;
+      I.schmutzig = true;
+    });
     el('ifolgen').addEventListener('change', zeigeSync);
     el('imass').addEventListener('change', (ev) => {
       I.massnAus = !ev.target.checked;
@@ -1991,11 +2003,20 @@ void main() {
       throw new Error('Shader-Programm der Innenansicht kann nicht gebunden werden: ' + gl.getProgramInfoLog(prog));
     }
     G = {
-      gl, prog, c,
+      gl, prog, c, groesse: null,
       loc: { p: gl.getAttribLocation(prog, 'p'), n: gl.getAttribLocation(prog, 'n'), c: gl.getAttribLocation(prog, 'c'), m: gl.getUniformLocation(prog, 'm') },
       // the tube, the sitting liners and the moving parts of the preview
       rohr: gl.createBuffer(), sitz: gl.createBuffer(), dyn: gl.createBuffer(),
     };
+    // The canvas's size as the last layout left it, so that a frame reads no layout after the
+    // frame's own changes to the display and caption. Unknown (a hidden canvas, a window being
+    // resized) it is read from the page.
+    if (typeof ResizeObserver === 'function') {
+      new ResizeObserver(() => {
+        G.groesse = c.clientWidth > 0 && c.clientHeight > 0 ? { w: c.clientWidth, h: c.clientHeight } : null;
+        I.schmutzig = true;
+      }).observe(c);
+    }
     return true;
   }
 
@@ -2051,8 +2072,9 @@ void main() {
     const gl = G.gl;
     const c = G.c;
     const pr = Math.min(window.devicePixelRatio || 1, 2);
-    const bw = Math.max(1, Math.round(c.clientWidth * pr));
-    const bh = Math.max(1, Math.round(c.clientHeight * pr));
+    const gr = G.groesse || { w: c.clientWidth, h: c.clientHeight };
+    const bw = Math.max(1, Math.round(gr.w * pr));
+    const bh = Math.max(1, Math.round(gr.h * pr));
     if (c.width !== bw || c.height !== bh) {
       c.width = bw;
       c.height = bh;

@@ -183,6 +183,54 @@ test('"▶ Diese" on the third measure: the first two done, the robot mills thro
   }
 });
 
+// The preview rewrites its caption and display in every frame: drawing after that must not
+// make the page lay itself out again to learn the canvas's size. The canvas still follows the
+// size the page gives it.
+test('a playing frame reads no layout, and the canvas follows a resized window', async () => {
+  const page = await offen(0);
+  try {
+    await page.evaluate(() => {
+      const z = window.__layoutLesen = { imTakt: false, gelesen: 0, takte: 0 };
+      const zaehle = (proto, name) => {
+        const d = Object.getOwnPropertyDescriptor(proto, name);
+        Object.defineProperty(proto, name, { ...d, ...(d.get
+          ? { get() { if (z.imTakt) z.gelesen++; return d.get.call(this); } }
+          : { value(...a) { if (z.imTakt) z.gelesen++; return d.value.apply(this, a); } }) });
+      };
+      for (const n of ['getBoundingClientRect', 'getClientRects', 'clientWidth', 'clientHeight']) zaehle(Element.prototype, n);
+      for (const n of ['offsetWidth', 'offsetHeight']) zaehle(HTMLElement.prototype, n);
+      zaehle(window, 'getComputedStyle');
+      const raf = window.requestAnimationFrame.bind(window);
+      window.requestAnimationFrame = (f) => raf((t) => {
+        if (f.name !== 'takt') return f(t);
+        z.imTakt = true;
+        try { f(t); } finally { z.imTakt = false; z.takte++; }
+      });
+    });
+    await page.click('#salle');
+    await page.waitForFunction(() => window.__layoutLesen.takte > 2);
+    await page.evaluate(() => { window.__layoutLesen.gelesen = 0; window.__layoutLesen.takte = 0; });
+    const bilder = (await page.evaluate(() => window.__rvInnen.zustand())).bilder;
+    await page.waitForFunction(() => window.__layoutLesen.takte >= 8);
+    const z = await page.evaluate(() => ({ ...window.__layoutLesen, bilder: window.__rvInnen.zustand().bilder, s: window.__rvInnen.san() }));
+    assert.equal(z.s.modus, 'spielt');
+    assert.ok(z.bilder >= bilder + 5 && z.s.bewegteEcken > 0, JSON.stringify(z));
+    assert.equal(z.gelesen, 0);
+
+    for (const [breite, hoehe] of [[1000, 760], [1400, 900]]) {
+      await page.setViewportSize({ width: breite, height: hoehe });
+      await page.waitForFunction(() => {
+        const c = document.getElementById('igl');
+        const pr = Math.min(window.devicePixelRatio || 1, 2);
+        return c.width === Math.round(c.clientWidth * pr) && c.height === Math.round(c.clientHeight * pr);
+      });
+    }
+    assert.deepEqual(page.fehler, []);
+  } finally {
+    await page.close();
+  }
+});
+
 test('a short liner stepped from 0.1: paused at 0.35, the sleeve sits from 0.55 on, the liner on the wall afterwards', async () => {
   const page = await offen(0, 900, 700);
   try {

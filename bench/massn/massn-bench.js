@@ -63,19 +63,28 @@ async function miss(page, cdp, n, code) {
   return { wand, cpu: (c1 - c0) * 1000 / n };
 }
 
+// Starts a trace of the page's main thread; the function it gives stops it and yields the events.
+async function spurStart(seite) {
+  const ereignisse = [];
+  const sammle = (e) => ereignisse.push(...e.value);
+  seite.on('Tracing.dataCollected', sammle);
+  await seite.send('Tracing.start', { categories: 'devtools.timeline,toplevel', transferMode: 'ReportEvents' });
+  return async () => {
+    const fertig = new Promise((r) => seite.once('Tracing.tracingComplete', r));
+    await seite.send('Tracing.end');
+    await fertig;
+    seite.off('Tracing.dataCollected', sammle);
+    return ereignisse;
+  };
+}
+
 // CPU time of the page's main thread while `code` runs n frames, from a trace: the whole task
 // that ran them, and within it the style recalculations and layouts; the rest is script. Thread
 // time is what the work costs, whatever else the machine is doing meanwhile.
 async function spurCpu(seite, page, n, code) {
-  const ereignisse = [];
-  const sammle = (e) => ereignisse.push(...e.value);
-  seite.on('Tracing.dataCollected', sammle);
-  const fertig = new Promise((r) => seite.once('Tracing.tracingComplete', r));
-  await seite.send('Tracing.start', { categories: 'devtools.timeline,toplevel', transferMode: 'ReportEvents' });
+  const ende = await spurStart(seite);
   await page.evaluate(code, n);
-  await seite.send('Tracing.end');
-  await fertig;
-  seite.off('Tracing.dataCollected', sammle);
+  const ereignisse = await ende();
   const stil = ereignisse.filter((e) => e.ph === 'X' && e.name === 'UpdateLayoutTree');
   const fuerTid = new Set(stil.map((e) => e.tid));
   const aufgabe = ereignisse.filter((e) => e.ph === 'X' && e.cat.includes('toplevel') && fuerTid.has(e.tid))
@@ -121,12 +130,18 @@ async function vorschauFrames(browser) {
     await page.click('#seine');
     // the first frames build the sitting liners; from then on only the moving parts change
     await page.waitForFunction(() => window.__rvInnen.san().fortschritt[1].p > 0.05);
+    // Traced meanwhile: the frame callbacks' thread time. Waiting polls by timer, so that the
+    // interior view's frame is the only frame callback.
+    const seite = await page.context().newCDPSession(page);
+    const ende = await spurStart(seite);
     const vorher = await page.evaluate(() => { window.__takte.length = 0; return window.__rvInnen.san(); });
-    await page.waitForFunction(() => window.__rvInnen.san().fortschritt[1].p > 0.5, null, { timeout: 120000 });
+    await page.waitForFunction(() => window.__rvInnen.san().fortschritt[1].p > 0.5, null, { timeout: 120000, polling: 100 });
     const r = await page.evaluate(() => ({ takte: window.__takte.slice(), s: window.__rvInnen.san() }));
+    const cpu = (await ende()).filter((e) => e.ph === 'X' && e.name === 'FireAnimationFrame').map((e) => (e.tdur || 0) / 1000).sort((a, b) => a - b);
     const takte = r.takte.sort((a, b) => a - b);
     return {
       median: takte[Math.floor(takte.length / 2)], p95: takte[Math.floor(takte.length * 0.95)], n: takte.length,
+      cpuMedian: cpu[Math.floor(cpu.length / 2)], cpuN: cpu.length,
       bauten: r.s.sitzBauten - vorher.sitzBauten, bewegt: r.s.bewegteEcken, sitzend: r.s.sitzendeEcken,
     };
   } finally {
@@ -230,6 +245,7 @@ async function vorschauFrames(browser) {
     const v = await vorschauFrames(browser);
     console.log(`${'Vorschau-Frame, 40-m-Liner'.padEnd(30)} Skriptzeit Median ${v.median.toFixed(2).padStart(6)} ms, 95 % ${v.p95.toFixed(2)} ms, ` +
       `${v.n} Frames, ${v.bewegt} bewegte und ${v.sitzend} sitzende Eckpunkte · Ziel 3 ms · Verhältnis (Median) ${(v.median / 3).toFixed(2)}`);
+    console.log(`${'  CPU des Hauptthreads'.padEnd(30)} Median ${v.cpuMedian.toFixed(2).padStart(6)} ms je Frame (Spur, Thread-Zeit, ${v.cpuN} Frames) · Ziel 3 ms · Verhältnis ${(v.cpuMedian / 3).toFixed(2)}`);
     console.log(`  Sitzende Liner neu gebaut, während nur die bewegten Teile sich ändern: ${v.bauten} (Ziel 0)`);
   } finally {
     await browser.close();

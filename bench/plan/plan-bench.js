@@ -6,91 +6,32 @@
 // - lang: a site whose line id, observation text and manhole name are 1 MB each: the frame
 //   while the camera turns against the same site with short texts;
 // - viele: 20,000 observations on one line: frames per second in "Schäden" while the camera
-//   turns, and the switch from "Bestand" to "Schäden" up to its frame.
+//   turns, and the switch from "Bestand" to "Schäden" up to its frame;
+// - grenzen: what bounds a frame there: the GPU process's CPU time per vertex (the same
+//   canvas with and without the balls) and per canvas pixel (the same scene in a small and a
+//   large canvas). bench/plan/plan-fenster.py measures the same in the real window.
 //
 // With `profil` the scene build, the selection and the mode switch are also run under the
 // page's CPU profiler, and the functions with the most time of their own are listed.
 //
-//   node bench/plan/plan-bench.js [BUILD_DIR] [gross|lang|viele ...] [profil]   (default: build/, all)
+// With `llvmpipe` Chromium draws through ANGLE on Mesa's llvmpipe (EGL) instead of its default
+// SwiftShader, for comparison only: the tests and the default figures use SwiftShader.
+//
+//   node bench/plan/plan-bench.js [BUILD_DIR] [gross|lang|viele|grenzen ...] [profil] [llvmpipe]
+//   (default: build/, all cases)
 'use strict';
 const os = require('node:os');
 const path = require('node:path');
-const FAELLE = ['gross', 'lang', 'viele'];
+const FAELLE = ['gross', 'lang', 'viele', 'grenzen'];
 const argumente = process.argv.slice(2);
 const PROFIL = argumente.includes('profil');
-const ordner = argumente.find((a) => !FAELLE.includes(a) && a !== 'profil');
+const LLVMPIPE = argumente.includes('llvmpipe');
+const ordner = argumente.find((a) => !FAELLE.includes(a) && a !== 'profil' && a !== 'llvmpipe');
 const gewaehlt = argumente.filter((a) => FAELLE.includes(a));
 process.env.RV_BUILD = path.resolve(ordner || process.env.RV_BUILD || path.join(__dirname, '..', '..', 'build'));
 const h = require('../../tests/page/plan-hilfe.js');
 
-const LEITUNGEN = 500;
-const JE_LEITUNG = 40;
-const CODES = ['BAB', 'BAC', 'BAJ', 'BCA', 'BCC', 'BDB'];
-
-// A deterministic pseudo-random sequence, so every run measures the same site.
-let saat = 12345;
-function zufall() {
-  saat = (saat * 1103515245 + 12345) % 2147483648;
-  return saat / 2147483648;
-}
-
-function projekt(anzahl = LEITUNGEN) {
-  saat = 12345;
-  const leitungen = [];
-  const schaechte = [];
-  for (let i = 0; i < anzahl; i++) {
-    const x = (i % 25) * 22;
-    const y = Math.floor(i / 25) * 22;
-    const knicke = 1 + (i % 3);
-    const achse = [[x, y, -1.5]];
-    for (let k = 1; k <= knicke + 1; k++) achse.push([x + k * 5 + zufall() * 2, y + (k % 2) * 4 * zufall(), -1.5 - k * 0.05]);
-    const L = Number((achse.reduce((s, p, j) => (j ? s + Math.hypot(p[0] - achse[j - 1][0], p[1] - achse[j - 1][1], p[2] - achse[j - 1][2]) : 0), 0)).toFixed(2));
-    const feststellungen = [];
-    for (let j = 0; j < JE_LEITUNG; j++) {
-      const station = Number((L * (j + 0.5) / JE_LEITUNG).toFixed(2));
-      const code = CODES[j % CODES.length];
-      const f = { station, code, text: code === 'BDB' ? (j % 12 === 5 ? 'Revisionsöffnung' : 'Bemerkung') : 'Riss', uhr: [Math.floor(zufall() * 12)] };
-      if (j === 10) Object.assign(f, { code: 'AEC', wert1: 150 });
-      if (j === 20) Object.assign(f, { code: 'AED', text: 'Werkstoff, PVC' });
-      if (j === 30) Object.assign(f, { code: 'BDB', text: 'Materialwechsel auf Beton' });
-      if (j % 7 === 0) f.klasse = 'ABC'[j % 3];
-      feststellungen.push(f);
-    }
-    leitungen.push({
-      id: 'H' + String(i).padStart(3, '0'), achse, inspektionslaenge: L, dn: 200, material: i % 2 ? 'STZ' : 'Beton',
-      fliessrichtung: i % 3 ? 'mit' : 'gegen', feststellungen, abzweige: [{ basis: achse[1], spitze: [achse[1][0], achse[1][1] + 1, achse[1][2]] }],
-    });
-    schaechte.push({ name: 'S' + i, mitte: [x, y, 0], radius: 0.5, sohle: -1.6 });
-  }
-  return { name: 'Benchmark', leitungen, schaechte };
-}
-
-// The same site with its first line's id, its first observation's text and its first
-// manhole's name 1 MB long each.
-function langeTexte(p) {
-  const lang = (anfang) => anfang + ' ' + 'Langer Text äöü 0123456789 '.repeat(Math.ceil(1048576 / 28)).slice(0, 1048576 - anfang.length - 1);
-  p.leitungen[0].id = lang(p.leitungen[0].id);
-  p.leitungen[0].feststellungen[0].text = lang('Riss');
-  p.schaechte[0].name = lang(p.schaechte[0].name);
-  return p;
-}
-
-// 20,000 observations on the first of a few lines, every 5 mm over 100 m, with clock
-// positions and classes as a long inspection brings them.
-function vieleAufEinerLinie() {
-  const p = projekt(10);
-  const erste = p.leitungen[0];
-  erste.achse = [[0, 0, -1.5], [40, 0, -1.6], [70, 20, -1.7], [100, 20, -1.8]];
-  erste.inspektionslaenge = Number((40.000125 + Math.hypot(30, 20, 0.1) + 30.000167).toFixed(2));
-  erste.feststellungen = [];
-  for (let j = 0; j < 20000; j++) {
-    const code = CODES[j % CODES.length];
-    const f = { station: Number((erste.inspektionslaenge * (j + 0.5) / 20000).toFixed(3)), code, text: 'Riss', uhr: [j % 12] };
-    if (j % 3 === 0) f.klasse = 'ABC'[j % 9 / 3];
-    erste.feststellungen.push(f);
-  }
-  return p;
-}
+const { projekt, langeTexte, vieleAufEinerLinie } = require('./projekte.js');
 
 // CPU seconds used so far by the page's renderer and the GPU process (SwiftShader draws and
 // uploads there). Wall time on a shared machine says little; CPU time is what the work costs.
@@ -185,7 +126,7 @@ async function seite(browser, projekt) {
 function kopf(p, was) {
   const feststellungen = p.leitungen.reduce((s, l) => s + l.feststellungen.length, 0);
   console.log(`${was}: ${p.leitungen.length} Leitungen, ${feststellungen} Feststellungen, ${p.schaechte.length} Schächte; ` +
-    `Chromium headless (SwiftShader); Last ${os.loadavg()[0].toFixed(1)} auf ${os.cpus().length} Kernen`);
+    `Chromium headless (${LLVMPIPE ? 'ANGLE auf Mesa llvmpipe' : 'SwiftShader'}); Last ${os.loadavg()[0].toFixed(1)} auf ${os.cpus().length} Kernen`);
 }
 
 async function gross(browser, cdp) {
@@ -198,6 +139,7 @@ async function gross(browser, cdp) {
     const ohneUpload = await miss(page, cdp, 7, (n) => window.__wiederhole(() => window.__rv.kern.szene.netzBauen(P, sel, ANS), n));
     const schaden = await miss(page, cdp, 5, (n) => window.__wiederhole(buildMesh, n), () => { ANS.modus = 'schaden'; });
     const eckenSchaden = await page.evaluate(() => window.__rv.state().vertCount);
+    const schadenOhneUpload = await miss(page, cdp, 5, (n) => window.__wiederhole(() => window.__rv.kern.szene.netzBauen(P, sel, ANS), n));
     await profil(page, 'buildMesh (Schäden)', 3, (n) => window.__wiederhole(buildMesh, n));
     await page.evaluate(() => { ANS.modus = 'bestand'; buildMesh(); window.__rv.kern.render.draw(); });
     const labels = await miss(page, cdp, 40, (n) => window.__wiederhole(() => { window.__rv.kern.labels.labelSchicht(); document.body.getBoundingClientRect(); }, n));
@@ -244,6 +186,7 @@ async function gross(browser, cdp) {
     zeile('buildMesh (Bestand)', bestand, 150, `, ${eckenBestand} Eckpunkte, ${(eckenBestand * 36 / 1048576).toFixed(0)} MB`);
     zeile('  davon ohne Hochladen', ohneUpload, 150);
     zeile('buildMesh (Schäden)', schaden, 150, `, ${eckenSchaden} Eckpunkte`);
+    zeile('  davon ohne Hochladen', schadenOhneUpload, 150);
     zeile('Beschriftungen je Frame', labels, 8, `, ${zahl.alle} Beschriftungen, ${zahl.sichtbar} sichtbar`);
     zeile('  Kamera dreht sich', labelsBewegt, 8, ' (mit Layout der Beschriftungen)');
     zeile('Beschriftungen, 1. Frame', erstes, 8, ' (alle Textbreiten neu gemessen)');
@@ -325,11 +268,53 @@ async function viele(browser, cdp) {
   }
 }
 
+// One frame drawn whole as the camera turns, in a canvas of the given CSS size (null: as
+// laid out), in "Bestand" or "Schäden".
+async function grenzFall(page, cdp, modus, groesse) {
+  await page.evaluate(([m, g]) => {
+    const c = window.__rv.kern.kamera.canvas;
+    c.style.width = g ? g[0] + 'px' : '';
+    c.style.height = g ? g[1] + 'px' : '';
+    document.querySelector('[data-modus="' + m + '"]').click();
+    window.__rv.kern.render.ansicht('start');
+  }, [modus, groesse]);
+  await page.evaluate(() => window.__sichtBereit());
+  const m = await miss(page, cdp, modus === 'schaden' ? 3 : 9, (n) => window.__wiederhole(window.__drehFrame, n));
+  const info = await page.evaluate(() => {
+    const c = window.__rv.kern.kamera.canvas;
+    return { ecken: window.__rv.kern.render.gezeichnet, pixel: c.width * c.height, w: c.width, h: c.height };
+  });
+  return { ...m, ...info };
+}
+
+async function grenzen(browser, cdp) {
+  const p = vieleAufEinerLinie();
+  const { page, schliessen } = await seite(browser, p);
+  try {
+    const f = {};
+    for (const modus of ['bestand', 'schaden']) {
+      for (const [was, groesse] of [['klein', [64, 48]], ['gross', null]]) f[modus + was] = await grenzFall(page, cdp, modus, groesse);
+    }
+    kopf(p, 'Was den Frame begrenzt (Kamera dreht, ganze Ansicht)');
+    for (const [k, m] of Object.entries(f)) {
+      zeile(`Frame ${k}`, m, 0, `, ${m.ecken} Eckpunkte, ${m.w}×${m.h} Pixel`);
+    }
+    const jeEcke = (f.schadenklein.gpu - f.bestandklein.gpu) / (f.schadenklein.ecken - f.bestandklein.ecken) * 1000;
+    const jePixel = (f.schadengross.gpu - f.schadenklein.gpu) / (f.schadengross.pixel - f.schadenklein.pixel) * 1e6;
+    const jePixelBestand = (f.bestandgross.gpu - f.bestandklein.gpu) / (f.bestandgross.pixel - f.bestandklein.pixel) * 1e6;
+    console.log(`GPU-Prozess je Eckpunkt ${jeEcke.toFixed(3)} µs (Schäden gegen Bestand im kleinen Bild); ` +
+      `je Bildpixel ${jePixel.toFixed(1)} ns (Schäden), ${jePixelBestand.toFixed(1)} ns (Bestand), groß gegen klein`);
+    console.log(`Anteil der Eckpunkte am großen Frame (Schäden): ${(100 * jeEcke * f.schadengross.ecken / 1000 / f.schadengross.gpu).toFixed(0)} %`);
+  } finally {
+    await schliessen();
+  }
+}
+
 (async () => {
-  const browser = await h.starteBrowser();
+  const browser = await h.starteBrowser(LLVMPIPE ? ['--use-gl=angle', '--use-angle=gl-egl'] : []);
   try {
     const cdp = await browser.newBrowserCDPSession();
-    const faelle = { gross, lang, viele };
+    const faelle = { gross, lang, viele, grenzen };
     for (const fall of gewaehlt.length ? gewaehlt : FAELLE) await faelle[fall](browser, cdp);
   } finally {
     await browser.close();

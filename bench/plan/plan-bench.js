@@ -311,7 +311,7 @@ async function grenzen(browser, cdp) {
 }
 
 (async () => {
-  const browser = await h.starteBrowser(LLVMPIPE ? ['--use-gl=angle', '--use-angle=gl-egl'] : []);
+  const browser = await h.starteBrowser(LLVMPIPE ? ['--use-gl=angle', '--use-angle=gl-egl', '--ignore-gpu-blocklist'] : []);
   try {
     const cdp = await browser.newBrowserCDPSession();
     const faelle = { gross, lang, viele, grenzen };

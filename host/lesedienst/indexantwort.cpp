@@ -13,14 +13,16 @@
 namespace lesedienst {
 
 const Namensfolge::Folge& Namensfolge::von(const Eintraege& eintraege) const {
-    std::call_once(sortiert_, [&] {
+    std::lock_guard lock(sperre_);
+    if (!sortiert_) {
         Folge folge;
         folge.reserve(eintraege.size());
         for (const auto& eintrag : eintraege) folge.push_back(&eintrag);
         // std::string compares its bytes as unsigned char: the order of the JSON writer's map.
         std::sort(folge.begin(), folge.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
         folge_ = std::move(folge);
-    });
+        sortiert_ = true;
+    }
     return folge_;
 }
 

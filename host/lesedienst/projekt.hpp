@@ -89,7 +89,10 @@ public:
     const Folge& von(const Eintraege& eintraege) const;
 
 private:
-    mutable std::once_flag sortiert_;
+    // A lock and a flag rather than std::call_once: a call_once whose function throws can leave
+    // later callers waiting for good with this library.
+    mutable std::mutex sperre_;
+    mutable bool sortiert_ = false;
     mutable Folge folge_;
 };
 

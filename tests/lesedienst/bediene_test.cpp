@@ -467,6 +467,12 @@ TEST(BedieneIndex, GestreamtWieGehaltenInStuecken) {
     const auto bild = testcontainer::baue(c);
     const std::string pfad = testcontainer::schreibe(bild, ordner.pfad("viele.rv3d"));
     lesedienst::waehle_datei(pfad);
+    ASSERT_EQ(frage("/e/Z").status, 200);  // opens the project
+    {
+        // No room for the entries' order, made at the first index answer: the next one tries again.
+        knapper_speicher::Grenze knapp(1024);
+        EXPECT_EQ(frage("/index").status, 503);
+    }
     const Antwort gehalten = frage("/index");
     ASSERT_EQ(gehalten.status, 200) << gehalten.koerper;
 

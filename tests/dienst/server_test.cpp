@@ -382,8 +382,10 @@ TEST(Strom, LangsamerLeserBremstDasLesen) {
     const int fd = verbinde(server->port());
     ASSERT_GE(fd, 0);
     sende(fd, get("/rv/e/gross", "127.0.0.1:" + std::to_string(server->port())));
+    // Until it stalls: two looks in a row see the same count, once the first piece is read (a
+    // busy machine may take a while to start the connection's thread).
     int vorher = -1;
-    for (int i = 0; i < 100 && quelle.gelesen.load() != vorher; ++i) {  // until it stalls
+    for (int i = 0; i < 200 && (vorher <= 0 || quelle.gelesen.load() != vorher); ++i) {
         vorher = quelle.gelesen.load();
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }

@@ -293,15 +293,17 @@
     return ANS.rohre ? r0 + Math.max(0.008, 0.13 * r0) : 0.03;
   }
 
-  function massnNetz(l, v) {
-    if (!mGesamt() && P.leitungen[sel] !== l) return;
+  // The bands of a line's hulls as this build draws them: per measure its hull and the two
+  // rings at its ends. None for a line the view shows without measures.
+  function huellenBaender(l) {
+    if (!mGesamt() && P.leitungen[sel] !== l) return [];
     const liste = massnahmenVon(l);
-    if (!liste.length) return;
+    if (!liste.length) return [];
     const bahn = rohrBahn(l);
     const basis = huellenBasis(l);
     // Long measures innermost; equal lengths keep their execution order (the sort is stable).
     const rang = liste.slice().sort((a, b) => (mZahl(b.bis) - mZahl(b.von)) - (mZahl(a.bis) - mZahl(a.von)));
-    const ring = huellenRing();
+    const baender = [];
     rang.forEach((m, k) => {
       let a = mZahl(m.von);
       let b = mZahl(m.bis);
@@ -311,16 +313,32 @@
       }
       const farbe = hexFarbe(m.farbe);
       const rad = basis + 0.012 + k * 0.016;
-      huellenBand(bahn, a, b, rad, farbe, v, ring);
-      huellenBand(bahn, a, Math.min(b, a + 0.05), rad + 0.014, farbe, v, ring);
-      huellenBand(bahn, Math.max(a, b - 0.05), b, rad + 0.014, farbe, v, ring);
+      baender.push({ bahn, a, b, rad, farbe });
+      baender.push({ bahn, a, b: Math.min(b, a + 0.05), rad: rad + 0.014, farbe });
+      baender.push({ bahn, a: Math.max(a, b - 0.05), b, rad: rad + 0.014, farbe });
     });
+    return baender;
   }
 
-  // Scratch space of two rings (points and normals) and one vertex, reused for every band.
+  // Six vertices per quad, HUELLE_SEGMENTE quads between two consecutive rings.
+  const RING_ECKEN = 6 * HUELLE_SEGMENTE;
+
+  // The vertices massnNetz adds for a line, so that the scene sizes its array for them.
+  function massnEcken(l) {
+    let n = 0;
+    for (const { a, b } of huellenBaender(l)) n += Math.max(0, bandStationen(a, b).length - 1) * RING_ECKEN;
+    return n;
+  }
+
+  function massnNetz(l, v, platz) {
+    const ring = huellenRing();
+    for (const band of huellenBaender(l)) huellenBand(band, ring, platz);
+  }
+
+  // Scratch space of two rings (points and normals), reused for every band.
   function huellenRing() {
     const n = (HUELLE_SEGMENTE + 1) * 3;
-    return { pa: new Float64Array(n), na: new Float64Array(n), pb: new Float64Array(n), nb: new Float64Array(n), p: [0, 0, 0], n: [0, 0, 0] };
+    return { pa: new Float64Array(n), na: new Float64Array(n), pb: new Float64Array(n), nb: new Float64Array(n) };
   }
 
   // Ring stations of a band: both ends and every multiple of 0.25 m inside.
@@ -333,20 +351,24 @@
     return st;
   }
 
-  function huellenBand(bahn, a, b, rad, farbe, v, ring) {
+  // Writes point k of a ring (points pp, normals nn) with the colour at d[i], gives the next i.
+  function ecke(d, i, pp, nn, k, r, g, b) {
+    const j = 3 * k;
+    d[i] = pp[j]; d[i + 1] = pp[j + 1]; d[i + 2] = pp[j + 2];
+    d[i + 3] = nn[j]; d[i + 4] = nn[j + 1]; d[i + 5] = nn[j + 2];
+    d[i + 6] = r; d[i + 7] = g; d[i + 8] = b;
+    return i + 9;
+  }
+
+  // A hull has millions of vertices on a large site: each ring gap's are written straight
+  // into the scene's array rather than one call per vertex.
+  function huellenBand({ bahn, a, b, rad, farbe }, ring, platz) {
     const stationen = bandStationen(a, b);
     if (stationen.length < 2) return;
     const { c: cs, s: sn } = HUELLE_TAFEL;
+    const [fr, fg, fb] = farbe;
     let oben = null;
     let { pa, na, pb, nb } = ring;
-    const p = ring.p;
-    const n = ring.n;
-    const ecke = (pp, nn, k) => {
-      const j = 3 * k;
-      p[0] = pp[j]; p[1] = pp[j + 1]; p[2] = pp[j + 2];
-      n[0] = nn[j]; n[1] = nn[j + 1]; n[2] = nn[j + 2];
-      v(p, n, farbe);
-    };
     for (let q = 0; q < stationen.length; q++) {
       const s = stationen[q];
       const c = bahnPunkt(bahn, s);
@@ -363,10 +385,16 @@
         pb[j] = c[0] + nx * rad; pb[j + 1] = c[1] + ny * rad; pb[j + 2] = c[2] + nz * rad;
       }
       if (q > 0) {
+        const { d, i: i0 } = platz(RING_ECKEN);
+        let i = i0;
         for (let k = 0; k < HUELLE_SEGMENTE; k++) {
           // A, D: points k, k + 1 of the earlier ring; B, C: those of the later ring.
-          ecke(pa, na, k); ecke(pb, nb, k); ecke(pb, nb, k + 1);
-          ecke(pa, na, k); ecke(pb, nb, k + 1); ecke(pa, na, k + 1);
+          i = ecke(d, i, pa, na, k, fr, fg, fb);
+          i = ecke(d, i, pb, nb, k, fr, fg, fb);
+          i = ecke(d, i, pb, nb, k + 1, fr, fg, fb);
+          i = ecke(d, i, pa, na, k, fr, fg, fb);
+          i = ecke(d, i, pb, nb, k + 1, fr, fg, fb);
+          i = ecke(d, i, pa, na, k + 1, fr, fg, fb);
         }
       }
       [pa, pb] = [pb, pa];
@@ -821,7 +849,7 @@
     window.addEventListener('pointercancel', mZiehenEnde);
     // The viewer never changes measures, so there is never anything unsaved to lose.
     window.__rvUngespeichert = () => undefined;
-    rvHaken({ massnNetz, massnLabels, mLeiste, zeigeMassnahmen });
+    rvHaken({ massnNetz, massnEcken, massnLabels, mLeiste, zeigeMassnahmen });
   }
 
   // The measure helpers that other modules (the interior view) and automation use.

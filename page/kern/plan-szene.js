@@ -14,8 +14,8 @@ import { hat, rufe } from './vertrag.js';
 
 // The array the sinks write into, reused between builds: a large site has hundreds of
 // millions of floats. netzBauen counts the scene's vertices first and sizes it once, so that
-// it is neither grown and copied along the way nor much larger than the scene; only what
-// modules add (floors, measures) may still grow it, by a quarter at a time.
+// it is neither grown and copied along the way nor much larger than the scene; the measures
+// module says what its hulls add. Only the floors may still grow it, by a quarter at a time.
 export let netzDaten = new Float32Array(1 << 18);
 export let netzN = 0;
 
@@ -50,6 +50,19 @@ function netzV9(px, py, pz, nx, ny, nz, r, g, b) {
 // One vertex; the sink that modules get as `v`.
 export function netzV(p, n, c) {
   netzV9(p[0], p[1], p[2], n[0], n[1], n[2], c[0], c[1], c[2]);
+}
+
+// Room for k more vertices that the caller writes itself, nine floats each, into d from
+// index i on: the sink that modules get as `platz`. The block is valid until the next call.
+const block = { d: null, i: 0 };
+
+export function netzBlock(k) {
+  const f = 9 * k;
+  if (netzN + f > netzDaten.length) netzPlatz(f);
+  block.d = netzDaten;
+  block.i = netzN;
+  netzN += f;
+  return block;
 }
 
 // cos and sin of 2πk / n for k = 0 … n, per n; the scene needs only a few n.
@@ -390,7 +403,7 @@ function mitSymbolen(ans) {
   return ans.modus === 'schaden' && ans.symbole;
 }
 
-// The vertices leitungNetz writes for a line, without what the measures module adds.
+// The vertices leitungNetz writes for a line, with what the measures module says it adds.
 function leitungEcken(line, istSel, ans, symbole) {
   const b = rohrBahn(line);
   const daten = planLinienDaten(line);
@@ -403,6 +416,7 @@ function leitungEcken(line, istSel, ans, symbole) {
     const ball = istSel ? 384 : 216;
     for (const { col } of symbole) if (col) n += ball;
   }
+  if (ans.modus === 'sanierung') n += Number(rufe('massnEcken', line)) || 0;
   return n;
 }
 
@@ -428,7 +442,7 @@ function leitungNetz(line, i, selIndex, ans, symbole = mitSymbolen(ans) ? schade
     netzBall(pointAt(line, w.station), markR, w.status === 'vorschlag' ? [1, 0.76, 0.42] : [0.27, 0.89, 0.71], 8);
   }
   for (const f of daten.revi) reviNetz(line, b, f, istSel, ans.rohre);
-  if (ans.modus === 'sanierung') rufe('massnNetz', line, netzV);
+  if (ans.modus === 'sanierung') rufe('massnNetz', line, netzV, netzBlock);
   if (symbole) {
     for (const { f, col } of symbole) {
       if (!col) continue;
@@ -444,7 +458,7 @@ export let linienBereiche = [];
 // Counts the builds: data handed over from netzDaten stays valid until the next one.
 let netzStand = 0;
 
-// The vertices the last netzBauen counted before it built: all but what modules added.
+// The vertices the last netzBauen counted before it built: all but the floors.
 export let netzGezaehlt = 0;
 
 // The vertices of the site around the lines: building outlines and manholes.

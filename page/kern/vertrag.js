@@ -24,7 +24,8 @@ export const HAKEN = Object.freeze({
   // A module whose scene depends on something other than the project, ANS and the
   // selection calls neuZeichnen when that changes.
   geschossNetz: '(line, cyl): once per whole build, before the lines; the two drawing primitives netzLine and netzCyl',
-  massnNetz: '(line, v): per line built, in mode "sanierung"; v(p, n, c) adds one vertex (position, normal, colour)',
+  massnNetz: '(line, v, platz): per line built, in mode "sanierung"; v(p, n, c) adds one vertex (position, normal, colour); platz(k) makes room for k vertices and gives { d, i }: the module writes their 9k floats (position, normal, colour each) into d from index i on, before its next call of v or platz',
+  massnEcken: '(line) → number: per line built, in mode "sanierung", before the build: the vertices massnNetz will add for it, so that the scene sizes its array once',
   schadenFarbe: '(f) → [r, g, b] or null: per observation of a line built, in mode "schaden" with symbols on; null draws no symbol. Without it the colour comes from KIND by code',
   // every plan frame (plan-render.js, plan-labels.js)
   gebaeude3dZeichnen: '(gl, M, loc): after the plan\'s own triangles, in the plan\'s WebGL context with its view-projection matrix, the plan\'s program in use with alpha 1; loc holds its attribute locations p, n, c (nine floats per vertex: position, normal, colour) and uniform locations m, al (alpha); only with WebGL',

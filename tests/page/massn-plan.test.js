@@ -66,9 +66,11 @@ after(async () => {
 });
 
 // The built vertices of each hull colour: their count, the distinct distances from the axis
-// of line `achse` ([y, z] of a straight line along x), in mm, and the x range.
-function huellenDaten(achsen) {
-  return page.evaluate((achsen) => {
+// of line `achse` ([y, z] of a straight line along x), in mm, and the x range. Every build
+// read here also checks the count the scene sized its array by before it built: the hulls
+// the measures module said it would add must be the vertices it wrote.
+async function huellenDaten(achsen) {
+  const { aus, gezaehlt, gebaut } = await page.evaluate((achsen) => {
     // a selection change alone redraws only two lines in a buffer of their own: read a whole build
     buildMesh();
     const sz = window.__rv.kern.szene;
@@ -90,8 +92,10 @@ function huellenDaten(achsen) {
       }
       aus[name] = { n, radien: [...radien].sort((a, b) => a - b), von: Math.round(x0 * 1000) / 1000, bis: Math.round(x1 * 1000) / 1000 };
     }
-    return aus;
+    return { aus, gezaehlt: sz.netzGezaehlt, gebaut: sz.netzN / 9 };
   }, achsen);
+  assert.equal(gezaehlt, gebaut, 'vertices counted before the build');
+  return aus;
 }
 
 test('hulls: nested by length, end rings, coarse rings; tubes off; a growing diameter; only in "Sanierung"', async () => {
@@ -130,7 +134,7 @@ test('hulls are built with the mesh, not in every frame; "Beschriftungen" off ke
   const n = await page.evaluate(async () => {
     window.__huellenBauten = 0;
     const massnNetz = window.__rv.haken('massnNetz');
-    rvHaken({ massnNetz: (l, v) => { window.__huellenBauten++; massnNetz(l, v); } });
+    rvHaken({ massnNetz: (...a) => { window.__huellenBauten++; massnNetz(...a); } });
     const bild = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
     for (let i = 0; i < 5; i++) { cam.yaw += 0.2; redraw(); await bild(); }
     const inFrames = window.__huellenBauten;

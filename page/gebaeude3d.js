@@ -251,7 +251,9 @@
 
   // The walk's kept block of vertices, where its pieces go, and how many floats went there.
   const AB = { block: new Float32Array(0), ziel: null, vorher: 0 };
-  const BLOCK_DREIECKE = 4096;
+  // 16,384 triangles (1.8 MB) a piece: with a quarter of that, the GPU process spent about
+  // 200 ms more CPU on the same upload of a town; larger pieces saved nothing more.
+  const BLOCK_DREIECKE = 16384;
 
   // Hands the block's first o floats over; gives the offset to write on at: 0.
   function abgeben(o) {

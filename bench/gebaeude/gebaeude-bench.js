@@ -8,7 +8,9 @@
 // The figure that counts is the page's first triangulation, as the project opens in a fresh
 // page: it runs once per project, so the engine has not compiled its code yet. It is taken in
 // several fresh pages (each its own renderer process) and given as median and best, wall
-// time, with the machine's load. With `profil` the first of them is sampled as well and the
+// time, with the machine's load; beside it the CPU time of the renderer's main thread for the
+// task that opens the project and of the GPU process, which takes the upload and which all
+// pages share (so the first page pays its warming up). With `profil` the first of them is sampled as well and the
 // functions of the buildings' module are listed by their own time.
 //
 //   node bench/gebaeude/gebaeude-bench.js [BUILD_DIR] [profil]      (default: build/)
@@ -123,6 +125,31 @@ function profilZeigen(profil) {
   for (const [name, ms] of [...zeit].sort((a, b) => b[1] - a[1])) if (ms >= 0.5) console.log(`  ${ms.toFixed(1).padStart(8)} ms  ${name}`);
 }
 
+// Starts a trace of the page's threads; the function it gives stops it and yields the events.
+async function spurStart(cdp) {
+  const ereignisse = [];
+  const sammle = (e) => ereignisse.push(...e.value);
+  cdp.on('Tracing.dataCollected', sammle);
+  await cdp.send('Tracing.start', { categories: 'toplevel', transferMode: 'ReportEvents' });
+  return async () => {
+    const fertig = new Promise((r) => cdp.once('Tracing.tracingComplete', r));
+    await cdp.send('Tracing.end');
+    await fertig;
+    cdp.off('Tracing.dataCollected', sammle);
+    return ereignisse;
+  };
+}
+
+// Thread time of the page's longest task: the one that opens the project (reads it, builds the
+// scene and the buildings, uploads them). Unlike its wall time it hardly depends on what else
+// the machine does meanwhile.
+function laengsteAufgabe(ereignisse) {
+  const haupt = new Set(ereignisse.filter((e) => e.ph === 'M' && e.name === 'thread_name' && e.args.name === 'CrRendererMain')
+    .map((e) => e.pid + ':' + e.tid));
+  const a = ereignisse.filter((e) => e.ph === 'X' && e.tdur > 0 && haupt.has(e.pid + ':' + e.tid)).reduce((m, e) => (!m || e.tdur > m.tdur ? e : m), null);
+  return a ? a.tdur / 1000 : NaN;
+}
+
 function median(t) {
   const s = t.slice().sort((a, b) => a - b);
   return s[Math.floor(s.length / 2)];
@@ -155,20 +182,27 @@ function median(t) {
     const kalt = [];
     let profil = null;
     let page = null;
+    const bcdp = await browser.newBrowserCDPSession();
+    const gpuSekunden = async () => (await bcdp.send('SystemInfo.getProcessInfo')).processInfo
+      .filter((x) => x.type === 'GPU').reduce((s, x) => s + x.cpuTime, 0);
     for (let i = 0; i < FRISCHE_SEITEN; i++) {
       const kontext = await browser.newContext({ viewport: { width: 1400, height: 900 } });
       const seite = await kontext.newPage();
       seite.on('dialog', (d) => d.dismiss());
-      const cdp = PROFIL && i === 0 ? await kontext.newCDPSession(seite) : null;
-      if (cdp) {
+      const cdp = await kontext.newCDPSession(seite);
+      const ende = await spurStart(cdp);
+      if (PROFIL && i === 0) {
         await cdp.send('Profiler.enable');
         await cdp.send('Profiler.setSamplingInterval', { interval: 100 });
         await cdp.send('Profiler.start');
       }
+      const g0 = await gpuSekunden();
       await seite.goto(dienst.adresse + '#app');
       await seite.waitForFunction(() => window.__rvGeb3d && window.__rvGeb3d.zustand().anzahl > 0, null, { timeout: 120000 });
-      if (cdp) profil = (await cdp.send('Profiler.stop')).profile;
-      kalt.push(await seite.evaluate(() => window.__rvGeb3d.zustand()));
+      const gpuMs = ((await gpuSekunden()) - g0) * 1000;
+      if (PROFIL && i === 0) profil = (await cdp.send('Profiler.stop')).profile;
+      const z = await seite.evaluate(() => window.__rvGeb3d.zustand());
+      kalt.push({ ...z, gpuMs, threadMs: laengsteAufgabe(await ende()) });
       // the last page stays open for the frames
       if (i < FRISCHE_SEITEN - 1) await kontext.close(); else page = seite;
     }
@@ -228,6 +262,11 @@ function median(t) {
     zeile(`Triangulierung in der Seite, kalt`, median(tri), 150, alle(tri));
     console.log(`  (Median von ${FRISCHE_SEITEN} frischen Seiten, je beim Öffnen des Projekts, Wandzeit, mit dem Hochladen der Eckpunkte)`);
     zeile('Lagekontrolle in der Seite, kalt', median(lage), 0, alle(lage));
+    const faden = kalt.map((z) => z.threadMs), gpu = kalt.map((z) => z.gpuMs);
+    zeile('  Öffnen: Hauptthread, CPU', median(faden), 0, alle(faden));
+    console.log('  (Threadzeit der längsten Aufgabe der Seite: Projekt lesen, Szene und Gebäude bauen, hochladen)');
+    zeile('  Öffnen: GPU-Prozess, CPU', median(gpu), 0, alle(gpu));
+    console.log('  (CPU-Zeit des GPU-Prozesses vom Laden der Seite bis zu den hochgeladenen Gebäuden)');
     if (profil) profilZeigen(profil);
     zeile('Frame ohne Gebäude (Anker)', med.aus, 0);
     zeile('Frame halbtransparent', med.halb, 0);

@@ -164,6 +164,7 @@ async function vorschauFrames(browser) {
         return t[Math.floor(n / 2)];
       };
       window.__netz = window.__rv.haken('massnNetz');
+      window.__ecken = window.__rv.haken('massnEcken');
       ANS.modus = 'sanierung';
       setzeMAnsicht('gesamt');
     });
@@ -172,12 +173,28 @@ async function vorschauFrames(browser) {
       const sz = window.__rv.kern.szene;
       return window.__wiederhole(() => sz.netzBauen(P, sel, ANS), n);
     };
-    await page.evaluate(() => rvHaken({ massnNetz: undefined }));
+    await page.evaluate(() => rvHaken({ massnNetz: undefined, massnEcken: undefined }));
     const ohne = await miss(page, cdp, 7, bauen);
     const eckenOhne = await page.evaluate(() => window.__rv.kern.szene.netzN / 9);
-    await page.evaluate(() => rvHaken({ massnNetz: window.__netz }));
+    await page.evaluate(() => rvHaken({ massnNetz: window.__netz, massnEcken: window.__ecken }));
     const mit = await miss(page, cdp, 7, bauen);
     const eckenMit = await page.evaluate(() => window.__rv.kern.szene.netzN / 9);
+    // The hull hook's own script time, timed round its calls after a build of the scene
+    // without them (the difference above carries the noise of two whole builds).
+    const haken = await page.evaluate(() => {
+      const sz = window.__rv.kern.szene;
+      rvHaken({ massnNetz: undefined });
+      const t = [];
+      for (let r = 0; r < 9; r++) {
+        sz.netzBauen(P, sel, ANS);
+        const t0 = performance.now();
+        for (const l of P.leitungen) window.__netz(l, sz.netzV, sz.netzBlock);
+        t.push(performance.now() - t0);
+      }
+      rvHaken({ massnNetz: window.__netz });
+      t.sort((a, b) => a - b);
+      return { median: t[4], min: t[0] };
+    });
     const hochladen = await miss(page, cdp, 5, (n) => window.__wiederhole(buildMesh, n));
     await page.evaluate(() => { buildMesh(); redraw(); });
     await h.naechsterFrame(page);
@@ -232,6 +249,8 @@ async function vorschauFrames(browser) {
     zeile('Szene ohne Hüllen', ohne, 0, `, ${eckenOhne} Eckpunkte`);
     zeile('Szene mit Hüllen', mit, 0, `, ${eckenMit} Eckpunkte`);
     zeile('  Hüllen allein (Differenz)', { cpu: mit.cpu - ohne.cpu, wand: mit.wand - ohne.wand }, 60, `, ${eckenMit - eckenOhne} Eckpunkte`);
+    console.log(`${'  Hüllen-Haken allein'.padEnd(30)} Skriptzeit Median ${haken.median.toFixed(1).padStart(6)} ms, kleinste ${haken.min.toFixed(1)} ms` +
+      ` · Ziel 60 ms · Verhältnis (Median) ${(haken.median / 60).toFixed(2)}`);
     zeile('buildMesh mit Hochladen', hochladen, 0, '');
     zeile('Maßnahmen-Beschriftungen', labels, 6, `, ${zahl.alle} Beschriftungen, ${zahl.sichtbar} sichtbar (Kamera dreht sich)`);
     console.log(`${'  Skriptzeit des Hakens'.padEnd(30)} Median ${teile.skript.median.toFixed(2).padStart(6)} ms, kleinste ${teile.skript.min.toFixed(2)} ms` +

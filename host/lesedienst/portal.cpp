@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstring>
+#include <deque>
 #include <new>
 
 #include "lesedienst/bereich.hpp"
@@ -70,6 +72,49 @@ private:
 Vorratslager& vorratslager() {
     static auto* lager = new Vorratslager;  // never destroyed: streams may end while the program does
     return *lager;
+}
+
+// Threads that fetch streamed ranges, kept a while after their range for the next one: a video
+// played on asks for range after range, and starting a thread for each cost more than its
+// bytes. A thread idle for a few seconds ends, so a burst of streams leaves none behind.
+class Holfaeden {
+public:
+    void starte(std::function<void()> arbeit) {
+        {
+            std::lock_guard lock(sperre_);
+            if (wartend_ > auftraege_.size()) {
+                auftraege_.push_back(std::move(arbeit));
+                da_.notify_one();
+                return;
+            }
+        }
+        std::thread([this, arbeit = std::move(arbeit)]() mutable { arbeite(std::move(arbeit)); }).detach();
+    }
+
+private:
+    void arbeite(std::function<void()> arbeit) {
+        for (;;) {
+            arbeit();
+            arbeit = nullptr;
+            std::unique_lock lock(sperre_);
+            ++wartend_;
+            const bool neu = da_.wait_for(lock, std::chrono::seconds(3), [&] { return !auftraege_.empty(); });
+            --wartend_;
+            if (!neu) return;
+            arbeit = std::move(auftraege_.front());
+            auftraege_.pop_front();
+        }
+    }
+
+    std::mutex sperre_;
+    std::condition_variable da_;
+    std::deque<std::function<void()>> auftraege_;
+    std::size_t wartend_ = 0;  // threads waiting for work
+};
+
+Holfaeden& holfaeden() {
+    static auto* faeden = new Holfaeden;  // never destroyed: its threads may still wait at exit
+    return *faeden;
 }
 
 std::string keine_verbindung(std::string_view fehler) {
@@ -352,7 +397,10 @@ Portalstrom::~Portalstrom() {
         halt_ = true;
     }
     platz_da_.notify_all();
-    if (faden_.joinable()) faden_.join();
+    if (gestartet_) {
+        std::unique_lock lock(sperre_);
+        daten_da_.wait(lock, [&] { return fertig_; });
+    }
     if (vorrat_) vorratslager().gib(vorrat_);
 }
 
@@ -407,9 +455,10 @@ std::expected<void, std::string> Portalstrom::lies(std::span<std::byte> ziel) {
     if (ziel.empty()) return {};
     std::unique_lock lock(sperre_);
     if (ziel.size() > ende_ - gelesen_) return std::unexpected(std::string(TEXT_PORTAL_KUERZER));
-    if (!faden_.joinable()) {
+    if (!gestartet_) {
         vorrat_ = vorratslager().nimm();
-        faden_ = std::thread([this] { hole_alles(); });
+        holfaeden().starte([this] { hole_alles(); });
+        gestartet_ = true;
     }
     std::size_t gefuellt = 0;
     while (gefuellt < ziel.size()) {

@@ -125,7 +125,7 @@ private:
     bool fertig_ = false;               // the thread has ended: all is fetched, or `fehler_` says why not
     std::optional<std::string> fehler_;
     std::atomic<bool> halt_{false};
-    std::thread faden_;
+    bool gestartet_ = false;  // a thread runs `hole_alles` until `fertig_`
 };
 
 // Opens a portal link: checks it, learns the file's size and indexes the container from its

@@ -22,6 +22,7 @@ const PROFIL = argumente.includes('profil');
 const ordner = argumente.find((a) => a !== 'profil');
 process.env.RV_BUILD = path.resolve(ordner || process.env.RV_BUILD || path.join(__dirname, '..', '..', 'build'));
 const h = require('../../tests/page/plan-hilfe.js');
+const { spurStart } = require('../spur.js');
 const g = require('../../page/gebaeude3d.js');
 
 const GEBAEUDE = 3000;
@@ -125,21 +126,6 @@ function profilZeigen(profil) {
   for (const [name, ms] of [...zeit].sort((a, b) => b[1] - a[1])) if (ms >= 0.5) console.log(`  ${ms.toFixed(1).padStart(8)} ms  ${name}`);
 }
 
-// Starts a trace of the page's threads; the function it gives stops it and yields the events.
-async function spurStart(cdp) {
-  const ereignisse = [];
-  const sammle = (e) => ereignisse.push(...e.value);
-  cdp.on('Tracing.dataCollected', sammle);
-  await cdp.send('Tracing.start', { categories: 'toplevel', transferMode: 'ReportEvents' });
-  return async () => {
-    const fertig = new Promise((r) => cdp.once('Tracing.tracingComplete', r));
-    await cdp.send('Tracing.end');
-    await fertig;
-    cdp.off('Tracing.dataCollected', sammle);
-    return ereignisse;
-  };
-}
-
 // Thread time of the page's longest task: the one that opens the project (reads it, builds the
 // scene and the buildings, uploads them). Unlike its wall time it hardly depends on what else
 // the machine does meanwhile.
@@ -190,7 +176,7 @@ function median(t) {
       const seite = await kontext.newPage();
       seite.on('dialog', (d) => d.dismiss());
       const cdp = await kontext.newCDPSession(seite);
-      const ende = await spurStart(cdp);
+      const ende = await spurStart(cdp, 'toplevel');
       if (PROFIL && i === 0) {
         await cdp.send('Profiler.enable');
         await cdp.send('Profiler.setSamplingInterval', { interval: 100 });

@@ -10,6 +10,7 @@ const os = require('node:os');
 const path = require('node:path');
 process.env.RV_BUILD = path.resolve(process.argv[2] || process.env.RV_BUILD || path.join(__dirname, '..', '..', 'build'));
 const h = require('../../tests/page/plan-hilfe.js');
+const { spurStart } = require('../spur.js');
 
 const LEITUNGEN = 500;
 
@@ -63,26 +64,11 @@ async function miss(page, cdp, n, code) {
   return { wand, cpu: (c1 - c0) * 1000 / n };
 }
 
-// Starts a trace of the page's main thread; the function it gives stops it and yields the events.
-async function spurStart(seite) {
-  const ereignisse = [];
-  const sammle = (e) => ereignisse.push(...e.value);
-  seite.on('Tracing.dataCollected', sammle);
-  await seite.send('Tracing.start', { categories: 'devtools.timeline,toplevel', transferMode: 'ReportEvents' });
-  return async () => {
-    const fertig = new Promise((r) => seite.once('Tracing.tracingComplete', r));
-    await seite.send('Tracing.end');
-    await fertig;
-    seite.off('Tracing.dataCollected', sammle);
-    return ereignisse;
-  };
-}
-
 // CPU time of the page's main thread while `code` runs n frames, from a trace: the whole task
 // that ran them, and within it the style recalculations and layouts; the rest is script. Thread
 // time is what the work costs, whatever else the machine is doing meanwhile.
 async function spurCpu(seite, page, n, code) {
-  const ende = await spurStart(seite);
+  const ende = await spurStart(seite, 'devtools.timeline,toplevel');
   await page.evaluate(code, n);
   const ereignisse = await ende();
   const stil = ereignisse.filter((e) => e.ph === 'X' && e.name === 'UpdateLayoutTree');
@@ -133,7 +119,7 @@ async function vorschauFrames(browser) {
     // Traced meanwhile: the frame callbacks' thread time. Waiting polls by timer, so that the
     // interior view's frame is the only frame callback.
     const seite = await page.context().newCDPSession(page);
-    const ende = await spurStart(seite);
+    const ende = await spurStart(seite, 'devtools.timeline,toplevel');
     const vorher = await page.evaluate(() => { window.__takte.length = 0; return window.__rvInnen.san(); });
     await page.waitForFunction(() => window.__rvInnen.san().fortschritt[1].p > 0.5, null, { timeout: 120000, polling: 100 });
     const r = await page.evaluate(() => ({ takte: window.__takte.slice(), s: window.__rvInnen.san() }));

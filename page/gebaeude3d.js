@@ -572,22 +572,29 @@
     modus: gespeicherterModus(),
     pruef: null,     // position check of that project
     triMs: 0,        // time of the last build's triangulation, its upload included,
+    ladeMs: 0,       // of that upload alone,
     pruefMs: 0,      // and of its position check
   };
 
   // Where the vertices go: piece by piece into the buffer in the plan's WebGL context, or
-  // nowhere without WebGL, where only the position check is of use.
+  // nowhere without WebGL, where only the position check is of use. The time spent handing
+  // them to the GPU is summed apart from the walk that makes them.
   function glZiel(gl) {
+    GEB3D.ladeMs = 0;
     if (!gl) return { anfang() {}, teil() {} };
     if (!GEB3D.buf) GEB3D.buf = gl.createBuffer();
     return {
       anfang(worte) {
+        const t0 = performance.now();
         gl.bindBuffer(gl.ARRAY_BUFFER, GEB3D.buf);
         gl.bufferData(gl.ARRAY_BUFFER, worte * 4, gl.STATIC_DRAW);
+        GEB3D.ladeMs += performance.now() - t0;
       },
       teil(stueck, vorher) {
+        const t0 = performance.now();
         gl.bindBuffer(gl.ARRAY_BUFFER, GEB3D.buf);
         gl.bufferSubData(gl.ARRAY_BUFFER, vorher * 4, stueck);
+        GEB3D.ladeMs += performance.now() - t0;
       },
     };
   }
@@ -685,7 +692,8 @@
   // for automation
   window.__rvGeb3d = Object.freeze({
     zustand: () => ({
-      anzahl: GEB3D.anzahl, haeuser: GEB3D.haeuser, modus: GEB3D.modus, triMs: GEB3D.triMs, pruefMs: GEB3D.pruefMs,
+      anzahl: GEB3D.anzahl, haeuser: GEB3D.haeuser, modus: GEB3D.modus,
+      triMs: GEB3D.triMs, ladeMs: GEB3D.ladeMs, pruefMs: GEB3D.pruefMs,
       gebaeude: geb3dListe(P).length, pruef: GEB3D.pruef ? { ...GEB3D.pruef } : null,
     }),
     modus: geb3dModus,

@@ -247,6 +247,9 @@ function median(t) {
     const alle = (t) => ` · bester Lauf ${Math.min(...t).toFixed(1)} ms · alle ${t.map((x) => x.toFixed(0)).join(', ')}`;
     zeile(`Triangulierung in der Seite, kalt`, median(tri), 150, alle(tri));
     console.log(`  (Median von ${FRISCHE_SEITEN} frischen Seiten, je beim Öffnen des Projekts, Wandzeit, mit dem Hochladen der Eckpunkte)`);
+    const lade = kalt.map((z) => z.ladeMs), ohne = kalt.map((z) => z.triMs - z.ladeMs);
+    zeile('  davon Hochladen in den GL-Puffer', median(lade), 0, alle(lade));
+    zeile('  ohne das Hochladen', median(ohne), 0, alle(ohne));
     zeile('Lagekontrolle in der Seite, kalt', median(lage), 0, alle(lage));
     const faden = kalt.map((z) => z.threadMs), gpu = kalt.map((z) => z.gpuMs);
     zeile('  Öffnen: Hauptthread, CPU', median(faden), 0, alle(faden));

@@ -33,6 +33,22 @@ std::optional<std::uint64_t> gesamtlaenge(std::string_view content_range) {
     return dezimalzahl(trimme(content_range));
 }
 
+std::optional<Bereich> bereich_aus_content_range(std::string_view content_range) {
+    content_range = trimme(content_range);
+    constexpr std::string_view einheit = "bytes";
+    if (content_range.size() <= einheit.size() || content_range.substr(0, einheit.size()) != einheit ||
+        (content_range[einheit.size()] != ' ' && content_range[einheit.size()] != '\t'))
+        return std::nullopt;
+    content_range.remove_prefix(einheit.size());
+    content_range = content_range.substr(0, content_range.find('/'));
+    const auto strich = content_range.find('-');
+    if (strich == std::string_view::npos) return std::nullopt;
+    const auto erstes = dezimalzahl(trimme(content_range.substr(0, strich)));
+    const auto letztes = dezimalzahl(trimme(content_range.substr(strich + 1)));
+    if (!erstes || !letztes || *letztes < *erstes) return std::nullopt;
+    return Bereich{*erstes, *letztes};
+}
+
 std::optional<Bereich> bereich_aus_range(std::string_view wert, std::uint64_t G, const Kappen& kappen) {
     wert = trimme(wert);
     constexpr std::string_view praefix = "bytes=";

@@ -37,6 +37,10 @@ std::optional<std::uint64_t> dezimalzahl(std::string_view s);
 // without one), trimmed, as a decimal number. Nothing for "*" and anything else.
 std::optional<std::uint64_t> gesamtlaenge(std::string_view content_range);
 
+// The bytes a Content-Range value of a 206 says its body carries ("bytes a-b/total"); nothing
+// when the value names no such range.
+std::optional<Bereich> bereich_aus_content_range(std::string_view content_range);
+
 // The bytes of an entry of `groesse` bytes that a Range value asks for, shortened to the caps;
 // only the first range of a list counts. Nothing when the value is not understood or cannot be
 // satisfied (answered 416).

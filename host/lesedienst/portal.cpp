@@ -136,6 +136,10 @@ struct Uebertragung {
     CURL* griff = nullptr;
     const Senke* senke = nullptr;
     const std::atomic<bool>* halt = nullptr;
+    std::uint64_t erstes = 0;  // the range asked for
+    std::uint64_t letztes = 0;
+    bool bereich_geprueft = false;
+    bool fremder_bereich = false;
     std::size_t genommen = 0;
     std::size_t verworfen = 0;
     bool koepfe_fertig = false;
@@ -169,6 +173,17 @@ std::size_t bei_daten(char* daten, std::size_t, std::size_t n, void* zeiger) {
         if (u.verworfen <= VERWERFEN_HOECHSTENS) return n;
         u.selbst_beendet = true;
         return 0;
+    }
+    if (!u.bereich_geprueft) {
+        // Bytes from elsewhere in the file would be shown as the ones asked for: such an answer
+        // is refused before any of its body is taken.
+        u.bereich_geprueft = true;
+        const auto bereich = u.content_range ? bereich_aus_content_range(*u.content_range) : std::nullopt;
+        if (!bereich || bereich->erstes != u.erstes || bereich->letztes > u.letztes) {
+            u.fremder_bereich = true;
+            u.selbst_beendet = true;
+            return 0;
+        }
     }
     const std::size_t genommen = (*u.senke)({reinterpret_cast<const std::byte*>(daten), n});
     u.genommen += genommen;
@@ -289,6 +304,8 @@ Portalantwort Portalclient::hole(std::uint64_t erstes, std::uint64_t letztes, co
     u.griff = griff;
     u.senke = &senke;
     u.halt = halt;
+    u.erstes = erstes;
+    u.letztes = letztes;
 
     curl_easy_setopt(griff, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(griff, CURLOPT_HTTPGET, 1L);
@@ -321,6 +338,8 @@ Portalantwort Portalclient::hole(std::uint64_t erstes, std::uint64_t letztes, co
         u.verworfen = 0;
         u.koepfe_fertig = false;
         u.selbst_beendet = false;
+        u.bereich_geprueft = false;
+        u.fremder_bereich = false;
         u.content_range.reset();
         const CURLcode ergebnis = curl_easy_perform(griff);
         curl_easy_getinfo(griff, CURLINFO_RESPONSE_CODE, &antwort.status);
@@ -334,6 +353,7 @@ Portalantwort Portalclient::hole(std::uint64_t erstes, std::uint64_t letztes, co
         }
         antwort.content_range = u.content_range;
         antwort.koerper = u.genommen;
+        antwort.fremder_bereich = u.fremder_bereich;
 
         char* ziel_adresse = nullptr;
         if (antwort.verbindungsfehler || antwort.status < 300 || antwort.status > 399 ||
@@ -366,7 +386,7 @@ namespace {
 std::optional<std::string> fehler_nach(Portalantwort roh) {
     auto antwort = pruefe_antwort(std::move(roh));
     if (!antwort) return antwort.error();
-    if (antwort->status != 206) return std::string(TEXT_KEINE_TEILSTUECKE);
+    if (antwort->status != 206 || antwort->fremder_bereich) return std::string(TEXT_KEINE_TEILSTUECKE);
     if (antwort->abbruch) return "Verbindung abgebrochen: " + *antwort->abbruch;
     if (antwort->koerper == 0) return std::string(TEXT_PORTAL_KUERZER);
     return std::nullopt;

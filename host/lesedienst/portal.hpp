@@ -43,6 +43,7 @@ struct Portalantwort {
     long status = 0;
     std::optional<std::string> content_range;
     std::optional<std::string> abbruch;  // the connection broke while the body was read
+    bool fremder_bereich = false;        // a 206 whose Content-Range is not the range asked for
     std::size_t koerper = 0;             // body bytes the caller took
 };
 

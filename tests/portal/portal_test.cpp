@@ -250,6 +250,53 @@ TEST(PortalLesen, FehlerTreffenNurIhreAnfrage) {
     EXPECT_EQ(portaltest::eintrag(*projekt, "daten.bin").size(), 300000u);
 }
 
+// A 206 must carry the range asked for: bytes from another place, labelled honestly or not at
+// all, are refused before any of them reaches the reader, read whole or streamed.
+TEST(PortalLesen, TeilstueckVonAndererStelleWirdAbgelehnt) {
+    const std::string datei = portaltest::projekt_bytes();
+    const std::string gesamt = std::to_string(datei.size());
+    std::atomic<int> modus{0};
+    testpeer::Peer peer([&](const Anfrage& a, std::size_t) {
+        const auto b = testpeer::bereich(a.range);
+        if (!b || b->second - b->first < 100000 || modus == 0) return testpeer::teilstueck(datei, a);
+        const auto von = [&](std::uint64_t erstes, std::uint64_t letztes) {
+            return testpeer::teilstueck(datei, {a.pfad, bereich_text(erstes, letztes)});
+        };
+        switch (modus.load()) {
+        case 1:
+            return von(b->first + 1000, b->second);
+        case 2:
+            return von(b->first - 100, b->second - 100);  // the entry begins about 140 bytes in
+        case 3:
+            return von(b->first, b->second + 1000);
+        default:  // the right bytes, but nothing says which they are
+            return Auftritt{testpeer::antwort(206, {}, datei.substr(b->first, b->second - b->first + 1))};
+        }
+    });
+    const auto projekt = lesedienst::oeffne_link(portaltest::link(peer.basis() + PFAD));
+    ASSERT_TRUE(projekt) << projekt.error();
+    ASSERT_EQ(portaltest::eintrag(*projekt, "daten.bin").size(), 300000u);  // learns its offset
+    const auto& portal = std::get<lesedienst::Portal>(projekt->quelle);
+    const std::uint64_t o = *projekt->eintraege.at("daten.bin").bekannter_offset();
+    const std::string meldung(lesedienst::TEXT_KEINE_TEILSTUECKE);
+
+    for (const auto& [fall, was] : std::vector<std::pair<int, std::string>>{
+             {1, "beginnt später"}, {2, "beginnt früher"}, {3, "endet später"}, {4, "ohne Content-Range"}}) {
+        SCOPED_TRACE(was);
+        modus = fall;
+        const std::string ganz = portaltest::eintrag(*projekt, "daten.bin");
+        EXPECT_TRUE(ganz == "FEHLER: " + meldung) << ganz.substr(0, 80);
+        {
+            lesedienst::Portalstrom strom(portal, o, 300000);
+            std::string stueck(65536, '\0');
+            const auto r = strom.lies({reinterpret_cast<std::byte*>(stueck.data()), stueck.size()});
+            EXPECT_EQ(r ? "" : r.error(), meldung);
+        }
+        modus = 0;
+        EXPECT_TRUE(portaltest::eintrag(*projekt, "daten.bin") == datei.substr(o, 300000));
+    }
+}
+
 TEST(PortalLesen, KurzesTeilstueckWirdFortgesetzt) {
     const std::string datei = portaltest::projekt_bytes();
     testpeer::Peer peer([&](const Anfrage& a, std::size_t) {

@@ -102,9 +102,9 @@ TEST(Portallink, FremdeLinksOhneEineAnfrage) {
     }
     EXPECT_EQ(peer.anfragen().size(), 0u);
 
-    // The same peer is reached by the link that keeps the rules.
-    EXPECT_EQ(lesedienst::oeffne_link("rovena://oeffnen?url=" + form(gut)).error(),
-              "Keine gültige Projektdatei (Inhaltsverzeichnis fehlt – Download unvollständig?)");
+    // The same peer is reached by the link that keeps the rules (and then refused, as its
+    // answers always carry the first byte, whatever was asked).
+    EXPECT_EQ(lesedienst::oeffne_link("rovena://oeffnen?url=" + form(gut)).error(), lesedienst::TEXT_KEINE_TEILSTUECKE);
     EXPECT_GT(peer.anfragen().size(), 0u);
 }
 

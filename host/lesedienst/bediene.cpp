@@ -63,14 +63,15 @@ std::expected<http::Koerperstrom, std::string> strom_von(std::shared_ptr<const P
     auto leser = std::make_shared<Folgeleser>(folgeleser(projekt->quelle, anfang, laenge));
     auto vorweg = std::make_shared<std::string>();
     std::expected<void, std::string> erstes;
-    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(STROM_STUECK, laenge));
+    const std::size_t stueck = std::holds_alternative<Portal>(projekt->quelle) ? PORTAL_STROM_STUECK : STROM_STUECK;
+    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(stueck, laenge));
     vorweg->resize_and_overwrite(n, [&](char* daten, std::size_t) -> std::size_t {
         erstes = (*leser)({reinterpret_cast<std::byte*>(daten), n});
         return erstes ? n : 0;
     });
     if (!erstes) return std::unexpected(erstes.error());
     return http::Koerperstrom{
-        laenge, STROM_STUECK,
+        laenge, stueck,
         [projekt = std::move(projekt), leser, vorweg](std::uint64_t ab,
                                                        std::span<std::byte> ziel) -> std::expected<void, std::string> {
             std::size_t vorn = 0;

@@ -21,6 +21,11 @@ enum class Lieferung { Ganz, Strom };
 // that a few hundred slow readers cost the host tens of megabytes, not hundreds.
 inline constexpr std::size_t STROM_STUECK = 64 * 1024;
 
+// The same for an entry of a portal project. Its bytes arrive over a connection of its own and
+// go from it straight into the piece; a larger piece pauses the portal's transfer less often,
+// and each pause copies what the connection had delivered beyond the piece.
+inline constexpr std::size_t PORTAL_STROM_STUECK = 256 * 1024;
+
 // The answer, status 503, when a request finds no memory for its work.
 inline constexpr std::string_view TEXT_KEIN_SPEICHER =
     "Zu wenig Arbeitsspeicher für diese Anfrage. Bitte gleich noch einmal versuchen.";

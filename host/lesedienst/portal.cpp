@@ -1,14 +1,10 @@
 #include "lesedienst/portal.hpp"
 
 #include <curl/curl.h>
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstring>
-#include <deque>
-#include <new>
 
 #include "lesedienst/bereich.hpp"
 #include "lesedienst/inhaltsverzeichnis.hpp"
@@ -26,97 +22,6 @@ namespace {
 // to this much, so that the connection can serve the next request; beyond it the transfer stops.
 constexpr std::size_t VERWERFEN_HOECHSTENS = 65536;
 
-// How far a streamed range is fetched ahead of its reader: a few of the sender's pieces, so
-// that the portal's answer keeps arriving while a piece is sent, and each stream in flight
-// costs a fixed amount however long its range and however slow its reader.
-constexpr std::size_t VORRAT = 512 * 1024;
-
-// Stores of streams that have ended, kept for the next ones: a range read after a range (a video
-// played on) takes one that is ready, while after a burst of streams the rest go back to the
-// system whole, instead of staying in the allocator's pools.
-class Vorratslager {
-public:
-    Vorratslager() { frei_.reserve(BEHALTEN); }  // giving one back never allocates
-
-    std::byte* nimm() {
-        {
-            std::lock_guard lock(sperre_);
-            if (!frei_.empty()) {
-                std::byte* vorrat = frei_.back();
-                frei_.pop_back();
-                return vorrat;
-            }
-        }
-        void* neu = ::mmap(nullptr, VORRAT, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (neu == MAP_FAILED) throw std::bad_alloc();
-        return static_cast<std::byte*>(neu);
-    }
-
-    void gib(std::byte* vorrat) {
-        {
-            std::lock_guard lock(sperre_);
-            if (frei_.size() < BEHALTEN) {
-                frei_.push_back(vorrat);
-                return;
-            }
-        }
-        ::munmap(vorrat, VORRAT);
-    }
-
-private:
-    static constexpr std::size_t BEHALTEN = 4;
-    std::mutex sperre_;
-    std::vector<std::byte*> frei_;
-};
-
-Vorratslager& vorratslager() {
-    static auto* lager = new Vorratslager;  // never destroyed: streams may end while the program does
-    return *lager;
-}
-
-// Threads that fetch streamed ranges, kept a while after their range for the next one: a video
-// played on asks for range after range, and starting a thread for each cost more than its
-// bytes. A thread idle for a few seconds ends, so a burst of streams leaves none behind.
-class Holfaeden {
-public:
-    void starte(std::function<void()> arbeit) {
-        {
-            std::lock_guard lock(sperre_);
-            if (wartend_ > auftraege_.size()) {
-                auftraege_.push_back(std::move(arbeit));
-                da_.notify_one();
-                return;
-            }
-        }
-        std::thread([this, arbeit = std::move(arbeit)]() mutable { arbeite(std::move(arbeit)); }).detach();
-    }
-
-private:
-    void arbeite(std::function<void()> arbeit) {
-        for (;;) {
-            arbeit();
-            arbeit = nullptr;
-            std::unique_lock lock(sperre_);
-            ++wartend_;
-            const bool neu = da_.wait_for(lock, std::chrono::seconds(3), [&] { return !auftraege_.empty(); });
-            --wartend_;
-            if (!neu) return;
-            arbeit = std::move(auftraege_.front());
-            auftraege_.pop_front();
-        }
-    }
-
-    std::mutex sperre_;
-    std::condition_variable da_;
-    std::deque<std::function<void()>> auftraege_;
-    std::size_t wartend_ = 0;  // threads waiting for work
-};
-
-Holfaeden& holfaeden() {
-    static auto* faeden = new Holfaeden;  // never destroyed: its threads may still wait at exit
-    return *faeden;
-}
-
 std::string keine_verbindung(std::string_view fehler) {
     return "Keine Verbindung zum Auftragsplaner (" + std::string(fehler) +
            "). Ohne Internet die Datei bitte herunterladen.";
@@ -131,24 +36,51 @@ bool beginnt_ohne_gross(std::string_view text, std::string_view anfang) {
     return true;
 }
 
-// One transfer's state, seen by libcurl's callbacks.
-struct Uebertragung {
+}  // namespace
+
+// One answer's state, as libcurl's callbacks see it.
+struct Portalabruf::Zustand {
     CURL* griff = nullptr;
-    const Senke* senke = nullptr;
-    const std::atomic<bool>* halt = nullptr;
     std::uint64_t erstes = 0;  // the range asked for
     std::uint64_t letztes = 0;
-    bool bereich_geprueft = false;
-    bool fremder_bereich = false;
+    std::span<std::byte> ziel;  // where the body goes during `weiter`
+    std::size_t gefuellt = 0;
+    bool behalten = true;  // keep the body of a 206; the size request keeps none
     std::size_t genommen = 0;
     std::size_t verworfen = 0;
+    std::size_t schon = 0;  // bytes of a paused chunk already taken: libcurl hands the chunk again
+    bool pausiert = false;
     bool koepfe_fertig = false;
     bool selbst_beendet = false;  // stopped here on purpose: not a failure of the connection
+    bool bereich_geprueft = false;
+    bool fremder_bereich = false;
     std::optional<std::string> content_range;
+    std::array<char, CURL_ERROR_SIZE> fehlertext{};
+    curl_slist* kopf = nullptr;
+
+    ~Zustand() { curl_slist_free_all(kopf); }
+
+    void neue_antwort() {
+        gefuellt = 0;
+        genommen = 0;
+        verworfen = 0;
+        schon = 0;
+        pausiert = false;
+        koepfe_fertig = false;
+        selbst_beendet = false;
+        bereich_geprueft = false;
+        fremder_bereich = false;
+        content_range.reset();
+        fehlertext[0] = '\0';
+    }
 };
 
+namespace {
+
+using Zustand = Portalabruf::Zustand;
+
 std::size_t bei_kopfzeile(char* daten, std::size_t, std::size_t n, void* zeiger) {
-    auto& u = *static_cast<Uebertragung*>(zeiger);
+    auto& u = *static_cast<Zustand*>(zeiger);
     std::string_view zeile(daten, n);
     while (!zeile.empty() && (zeile.back() == '\n' || zeile.back() == '\r')) zeile.remove_suffix(1);
     if (zeile.starts_with("HTTP/")) {  // a new answer (after an interim 1xx): start over
@@ -165,10 +97,10 @@ std::size_t bei_kopfzeile(char* daten, std::size_t, std::size_t n, void* zeiger)
 }
 
 std::size_t bei_daten(char* daten, std::size_t, std::size_t n, void* zeiger) {
-    auto& u = *static_cast<Uebertragung*>(zeiger);
+    auto& u = *static_cast<Zustand*>(zeiger);
     long status = 0;
     curl_easy_getinfo(u.griff, CURLINFO_RESPONSE_CODE, &status);
-    if (status != 206 || !*u.senke) {
+    if (status != 206 || !u.behalten) {
         u.verworfen += n;
         if (u.verworfen <= VERWERFEN_HOECHSTENS) return n;
         u.selbst_beendet = true;
@@ -185,23 +117,29 @@ std::size_t bei_daten(char* daten, std::size_t, std::size_t n, void* zeiger) {
             return 0;
         }
     }
-    const std::size_t genommen = (*u.senke)({reinterpret_cast<const std::byte*>(daten), n});
-    u.genommen += genommen;
-    if (genommen < n) {  // more than was asked for, or the reader is gone
+    if (n <= u.schon) {  // cannot happen as libcurl hands a paused chunk again; taken already
+        u.schon -= n;
+        return n;
+    }
+    const std::size_t angeboten = n - u.schon;
+    const std::uint64_t im_bereich = u.letztes - u.erstes + 1 - u.genommen;
+    const auto k = static_cast<std::size_t>(
+        std::min<std::uint64_t>({angeboten, u.ziel.size() - u.gefuellt, im_bereich}));
+    std::memcpy(u.ziel.data() + u.gefuellt, daten + u.schon, k);
+    u.gefuellt += k;
+    u.genommen += k;
+    if (k == angeboten) {
+        u.schon = 0;
+        return n;
+    }
+    if (k == im_bereich || u.ziel.empty()) {  // more than was asked for: no part of the range
         u.selbst_beendet = true;
         return 0;
     }
-    return n;
-}
-
-// Called about once a second, also while nothing arrives.
-int bei_fortschritt(void* zeiger, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    const auto& u = *static_cast<Uebertragung*>(zeiger);
-    if (u.halt && u.halt->load()) {
-        const_cast<Uebertragung&>(u).selbst_beendet = true;
-        return 1;
-    }
-    return 0;
+    // The piece is full: the transfer waits, with the rest of this chunk, for the next piece.
+    u.schon += k;
+    u.pausiert = true;
+    return CURL_WRITEFUNC_PAUSE;
 }
 
 void global_einmal() {
@@ -233,6 +171,18 @@ struct Portalclient::Geteilt {
     }
 };
 
+// A handle with the multi handle that moves its transfers on. The two stay together: the
+// portal's connection waits in the multi handle's cache for the handle's next request.
+struct Portalclient::Griff {
+    CURL* einzeln = nullptr;
+    CURLM* multi = nullptr;
+
+    ~Griff() {
+        if (einzeln) curl_easy_cleanup(einzeln);
+        if (multi) curl_multi_cleanup(multi);
+    }
+};
+
 Portalclient::Portalclient(std::string adresse, Portaleinstellungen einstellungen, std::unique_ptr<Geteilt> geteilt)
     : adresse_(std::move(adresse)), einstellungen_(std::move(einstellungen)), geteilt_(std::move(geteilt)) {}
 
@@ -258,125 +208,166 @@ std::expected<std::shared_ptr<Portalclient>, std::string> Portalclient::erzeuge(
 
 Portalclient::~Portalclient() {
     // Handles go before the share they use.
-    for (void* griff : pool_) curl_easy_cleanup(static_cast<CURL*>(griff));
+    for (Griff* griff : pool_) delete griff;
 }
 
-void* Portalclient::nimm_griff() {
+Portalclient::Griff* Portalclient::nimm_griff() {
     {
         std::lock_guard lock(pool_sperre_);
         if (!pool_.empty()) {
-            void* griff = pool_.back();
+            Griff* griff = pool_.back();
             pool_.pop_back();
             return griff;
         }
     }
-    return curl_easy_init();
+    auto griff = std::make_unique<Griff>();
+    griff->einzeln = curl_easy_init();
+    griff->multi = curl_multi_init();
+    if (!griff->einzeln || !griff->multi) return nullptr;
+    return griff.release();
 }
 
-void Portalclient::gib_zurueck(void* griff) {
+void Portalclient::gib_zurueck(Griff* griff) {
     std::lock_guard lock(pool_sperre_);
     pool_.push_back(griff);
 }
 
 Portalantwort Portalclient::hole(std::uint64_t erstes, std::uint64_t letztes, std::span<std::byte> ziel) {
+    Portalabruf abruf(*this, erstes, letztes, !ziel.empty());
     std::size_t gefuellt = 0;
-    const Senke senke = [&](std::span<const std::byte> daten) {
-        const std::size_t nimm = std::min(daten.size(), ziel.size() - gefuellt);
-        std::memcpy(ziel.data() + gefuellt, daten.data(), nimm);
-        gefuellt += nimm;
-        return nimm;
-    };
-    return hole(erstes, letztes, ziel.empty() ? Senke() : senke);
+    while (!abruf.fertig()) gefuellt += abruf.weiter(ziel.subspan(gefuellt));
+    return abruf.antwort();
 }
 
-Portalantwort Portalclient::hole(std::uint64_t erstes, std::uint64_t letztes, const Senke& senke,
-                                 const std::atomic<bool>* halt) {
-    Portalantwort antwort;
-    CURL* griff = static_cast<CURL*>(nimm_griff());
-    if (!griff) {
-        antwort.verbindungsfehler = curl_easy_strerror(CURLE_OUT_OF_MEMORY);
-        return antwort;
+Portalabruf::Portalabruf(Portalclient& client, std::uint64_t erstes, std::uint64_t letztes, bool behalten)
+    : client_(client), z_(std::make_unique<Zustand>()), adresse_(client.adresse_) {
+    griff_ = client.nimm_griff();
+    if (!griff_) {
+        antwort_.verbindungsfehler = curl_easy_strerror(CURLE_OUT_OF_MEMORY);
+        fertig_ = true;
+        return;
     }
+    CURL* griff = griff_->einzeln;
+    z_->griff = griff;
+    z_->erstes = erstes;
+    z_->letztes = letztes;
+    z_->behalten = behalten;
     const std::string range = "Range: bytes=" + std::to_string(erstes) + "-" + std::to_string(letztes);
-    curl_slist* kopf = curl_slist_append(nullptr, range.c_str());
-    std::array<char, CURL_ERROR_SIZE> fehlertext{};
-    Uebertragung u;
-    u.griff = griff;
-    u.senke = &senke;
-    u.halt = halt;
-    u.erstes = erstes;
-    u.letztes = letztes;
+    z_->kopf = curl_slist_append(nullptr, range.c_str());
+    const Portaleinstellungen& e = client.einstellungen_;
 
     curl_easy_setopt(griff, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(griff, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(griff, CURLOPT_HTTPHEADER, kopf);
+    curl_easy_setopt(griff, CURLOPT_HTTPHEADER, z_->kopf);
     curl_easy_setopt(griff, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(griff, CURLOPT_FOLLOWLOCATION, 0L);  // followed below, each target checked
-    curl_easy_setopt(griff, CURLOPT_CONNECTTIMEOUT, einstellungen_.verbindungsgrenze_s);
+    curl_easy_setopt(griff, CURLOPT_CONNECTTIMEOUT, e.verbindungsgrenze_s);
     // A stall, not a slow portal: fewer than 1 byte per second over the whole limit.
     curl_easy_setopt(griff, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(griff, CURLOPT_LOW_SPEED_TIME, einstellungen_.lesegrenze_s);
-    curl_easy_setopt(griff, CURLOPT_SHARE, geteilt_->teilung);
+    curl_easy_setopt(griff, CURLOPT_LOW_SPEED_TIME, e.lesegrenze_s);
+    curl_easy_setopt(griff, CURLOPT_SHARE, client.geteilt_->teilung);
     curl_easy_setopt(griff, CURLOPT_BUFFERSIZE, 262144L);
     curl_easy_setopt(griff, CURLOPT_USERAGENT, "Rovena Viewer");
-    if (!einstellungen_.ca_datei.empty()) curl_easy_setopt(griff, CURLOPT_CAINFO, einstellungen_.ca_datei.c_str());
-    curl_easy_setopt(griff, CURLOPT_ERRORBUFFER, fehlertext.data());
+    if (!e.ca_datei.empty()) curl_easy_setopt(griff, CURLOPT_CAINFO, e.ca_datei.c_str());
+    curl_easy_setopt(griff, CURLOPT_ERRORBUFFER, z_->fehlertext.data());
     curl_easy_setopt(griff, CURLOPT_HEADERFUNCTION, bei_kopfzeile);
-    curl_easy_setopt(griff, CURLOPT_HEADERDATA, &u);
+    curl_easy_setopt(griff, CURLOPT_HEADERDATA, z_.get());
     curl_easy_setopt(griff, CURLOPT_WRITEFUNCTION, bei_daten);
-    curl_easy_setopt(griff, CURLOPT_WRITEDATA, &u);
-    curl_easy_setopt(griff, CURLOPT_XFERINFOFUNCTION, bei_fortschritt);
-    curl_easy_setopt(griff, CURLOPT_XFERINFODATA, &u);
-    curl_easy_setopt(griff, CURLOPT_NOPROGRESS, halt ? 0L : 1L);
+    curl_easy_setopt(griff, CURLOPT_WRITEDATA, z_.get());
+    curl_easy_setopt(griff, CURLOPT_NOPROGRESS, 1L);
+    starte();
+}
 
-    std::string adresse = adresse_;
-    for (int weitergeleitet = 0;; ++weitergeleitet) {
-        curl_easy_setopt(griff, CURLOPT_URL, adresse.c_str());
-        antwort = Portalantwort{};  // only the last answer of a chain counts
-        fehlertext[0] = '\0';
-        u.genommen = 0;
-        u.verworfen = 0;
-        u.koepfe_fertig = false;
-        u.selbst_beendet = false;
-        u.bereich_geprueft = false;
-        u.fremder_bereich = false;
-        u.content_range.reset();
-        const CURLcode ergebnis = curl_easy_perform(griff);
-        curl_easy_getinfo(griff, CURLINFO_RESPONSE_CODE, &antwort.status);
-        if (ergebnis != CURLE_OK && !u.selbst_beendet) {
-            const std::string text = fehlertext[0] ? fehlertext.data() : curl_easy_strerror(ergebnis);
-            if (u.koepfe_fertig) {
-                antwort.abbruch = text;
-            } else {
-                antwort.verbindungsfehler = text;
-            }
-        }
-        antwort.content_range = u.content_range;
-        antwort.koerper = u.genommen;
-        antwort.fremder_bereich = u.fremder_bereich;
+Portalabruf::~Portalabruf() {
+    if (!griff_) return;
+    // Removing a transfer that has not ended closes its connection: the rest of its answer
+    // would otherwise stand in the way of the next request.
+    if (laeuft_) curl_multi_remove_handle(griff_->multi, griff_->einzeln);
+    curl_easy_setopt(griff_->einzeln, CURLOPT_HTTPHEADER, nullptr);
+    curl_easy_setopt(griff_->einzeln, CURLOPT_ERRORBUFFER, nullptr);
+    client_.gib_zurueck(griff_);
+}
 
-        char* ziel_adresse = nullptr;
-        if (antwort.verbindungsfehler || antwort.status < 300 || antwort.status > 399 ||
-            curl_easy_getinfo(griff, CURLINFO_REDIRECT_URL, &ziel_adresse) != CURLE_OK || !ziel_adresse)
-            break;
-        if (weitergeleitet == einstellungen_.weiterleitungen) {
-            antwort.verbindungsfehler = "Maximum (" + std::to_string(weitergeleitet) + ") redirects followed";
-            break;
-        }
-        // A redirect leads only where a link could have led, and never from https to http.
-        auto naechste = uebergabe::portaladresse(ziel_adresse, portal_endung());
-        if (!naechste || (ist_https(adresse) && !ist_https(*naechste))) {
-            antwort.verbindungsfehler = "Weiterleitung an eine nicht erlaubte Adresse abgelehnt";
-            break;
-        }
-        adresse = std::move(*naechste);
+void Portalabruf::starte() {
+    curl_easy_setopt(griff_->einzeln, CURLOPT_URL, adresse_.c_str());
+    z_->neue_antwort();
+    const CURLMcode ergebnis = curl_multi_add_handle(griff_->multi, griff_->einzeln);
+    if (ergebnis != CURLM_OK) {
+        antwort_.verbindungsfehler = curl_multi_strerror(ergebnis);
+        fertig_ = true;
+        return;
     }
+    laeuft_ = true;
+}
 
-    curl_easy_setopt(griff, CURLOPT_HTTPHEADER, nullptr);
-    curl_easy_setopt(griff, CURLOPT_ERRORBUFFER, nullptr);
-    curl_slist_free_all(kopf);
-    gib_zurueck(griff);
-    return antwort;
+bool Portalabruf::nach_ende(int code) {
+    CURL* griff = griff_->einzeln;
+    curl_multi_remove_handle(griff_->multi, griff);
+    laeuft_ = false;
+    const auto ergebnis = static_cast<CURLcode>(code);
+    auto& u = *z_;
+    antwort_ = Portalantwort{};  // only the last answer of a chain counts
+    curl_easy_getinfo(griff, CURLINFO_RESPONSE_CODE, &antwort_.status);
+    if (ergebnis != CURLE_OK && !u.selbst_beendet) {
+        const std::string text = u.fehlertext[0] ? u.fehlertext.data() : curl_easy_strerror(ergebnis);
+        if (u.koepfe_fertig) {
+            antwort_.abbruch = text;
+        } else {
+            antwort_.verbindungsfehler = text;
+        }
+    }
+    antwort_.content_range = u.content_range;
+    antwort_.koerper = u.genommen;
+    antwort_.fremder_bereich = u.fremder_bereich;
+
+    char* ziel_adresse = nullptr;
+    if (antwort_.verbindungsfehler || antwort_.status < 300 || antwort_.status > 399 ||
+        curl_easy_getinfo(griff, CURLINFO_REDIRECT_URL, &ziel_adresse) != CURLE_OK || !ziel_adresse)
+        return false;
+    if (weitergeleitet_ == client_.einstellungen_.weiterleitungen) {
+        antwort_.verbindungsfehler = "Maximum (" + std::to_string(weitergeleitet_) + ") redirects followed";
+        return false;
+    }
+    // A redirect leads only where a link could have led, and never from https to http.
+    auto naechste = uebergabe::portaladresse(ziel_adresse, portal_endung());
+    if (!naechste || (ist_https(adresse_) && !ist_https(*naechste))) {
+        antwort_.verbindungsfehler = "Weiterleitung an eine nicht erlaubte Adresse abgelehnt";
+        return false;
+    }
+    adresse_ = std::move(*naechste);
+    ++weitergeleitet_;
+    starte();
+    return !fertig_;
+}
+
+std::size_t Portalabruf::weiter(std::span<std::byte> ziel) {
+    if (fertig_) return 0;
+    auto& u = *z_;
+    u.ziel = ziel;
+    u.gefuellt = 0;
+    const auto satt = [&] { return u.pausiert || (!ziel.empty() && u.gefuellt == ziel.size()); };
+    if (u.pausiert) {
+        // The chunk that did not fit comes again, here or in the next round.
+        u.pausiert = false;
+        curl_easy_pause(griff_->einzeln, CURLPAUSE_CONT);
+    }
+    while (!satt() && !fertig_) {
+        int laufend = 0;
+        curl_multi_perform(griff_->multi, &laufend);
+        int wartend = 0;
+        std::optional<int> ende;
+        while (CURLMsg* nachricht = curl_multi_info_read(griff_->multi, &wartend))
+            if (nachricht->msg == CURLMSG_DONE) ende = nachricht->data.result;
+        if (ende) {
+            if (!nach_ende(*ende)) fertig_ = true;
+            continue;
+        }
+        if (satt()) break;
+        // Wakes when data arrives, and at least once a second for libcurl's time limits.
+        curl_multi_poll(griff_->multi, nullptr, 0, 1000, nullptr);
+    }
+    u.ziel = {};
+    return u.gefuellt;
 }
 
 namespace {
@@ -409,96 +400,25 @@ std::expected<void, std::string> lies_portal(const Portal& portal, std::uint64_t
 }
 
 Portalstrom::Portalstrom(Portal portal, std::uint64_t offset, std::uint64_t laenge)
-    : portal_(std::move(portal)), gelesen_(offset), geholt_(offset), ende_(offset + laenge) {}
+    : portal_(std::move(portal)), gelesen_(offset), ende_(offset + laenge) {}
 
-Portalstrom::~Portalstrom() {
-    {
-        std::lock_guard lock(sperre_);
-        halt_ = true;
-    }
-    platz_da_.notify_all();
-    if (gestartet_) {
-        std::unique_lock lock(sperre_);
-        daten_da_.wait(lock, [&] { return fertig_; });
-    }
-    if (vorrat_) vorratslager().gib(vorrat_);
-}
-
-// The thread's work: the rest of the range, asked again from where a short answer ended, until
-// all is in the store, the portal fails, or the reader has gone.
-void Portalstrom::hole_alles() {
-    for (;;) {
-        // Only this thread moves `geholt_`: it reads it without the lock.
-        auto antwort = portal_.client->hole(
-            geholt_, ende_ - 1, [this](std::span<const std::byte> daten) { return nimm(daten); }, &halt_);
-        std::lock_guard lock(sperre_);
-        if (geholt_ == ende_ || halt_) break;
-        if (auto fehler = fehler_nach(std::move(antwort))) {
-            fehler_ = std::move(fehler);
-            break;
-        }
-    }
-    std::lock_guard lock(sperre_);
-    fertig_ = true;
-    daten_da_.notify_all();
-}
-
-// Bytes are copied outside the lock: the thread writes only where the reader has taken its
-// bytes, the reader reads only what the thread has put in; the lock guards the two marks.
-std::size_t Portalstrom::nimm(std::span<const std::byte> daten) {
-    std::size_t genommen = 0;
-    std::unique_lock lock(sperre_);
-    while (genommen < daten.size() && geholt_ < ende_) {  // more than the range: the rest is no part of it
-        // A full store is waited on until it has room for the whole chunk, or half of the
-        // store: the reader then sends several pieces before it has to wake this thread.
-        const std::size_t noetig = std::min(daten.size() - genommen, VORRAT / 2);
-        if (VORRAT - (geholt_ - gelesen_) < noetig) {
-            holer_wartet_auf_ = noetig;
-            platz_da_.wait(lock, [&] { return halt_ || VORRAT - (geholt_ - gelesen_) >= noetig; });
-            holer_wartet_auf_ = 0;
-        }
-        if (halt_) break;
-        const std::size_t stelle = static_cast<std::size_t>(geholt_ % VORRAT);
-        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(
-            {daten.size() - genommen, VORRAT - (geholt_ - gelesen_), VORRAT - stelle, ende_ - geholt_}));
-        lock.unlock();
-        std::memcpy(vorrat_ + stelle, daten.data() + genommen, n);
-        lock.lock();
-        geholt_ += n;
-        genommen += n;
-        if (leser_wartet_auf_ && geholt_ - gelesen_ >= leser_wartet_auf_) daten_da_.notify_all();
-    }
-    return genommen;
-}
+Portalstrom::~Portalstrom() = default;
 
 std::expected<void, std::string> Portalstrom::lies(std::span<std::byte> ziel) {
     if (ziel.empty()) return {};
-    std::unique_lock lock(sperre_);
     if (ziel.size() > ende_ - gelesen_) return std::unexpected(std::string(TEXT_PORTAL_KUERZER));
-    if (!gestartet_) {
-        vorrat_ = vorratslager().nimm();
-        holfaeden().starte([this] { hole_alles(); });
-        gestartet_ = true;
-    }
+    if (fehler_) return std::unexpected(*fehler_);
     std::size_t gefuellt = 0;
     while (gefuellt < ziel.size()) {
-        const std::size_t noetig = std::min(ziel.size() - gefuellt, VORRAT / 2);
-        if (geholt_ - gelesen_ < noetig && !fertig_) {
-            leser_wartet_auf_ = noetig;
-            daten_da_.wait(lock, [&] { return fertig_ || geholt_ - gelesen_ >= noetig; });
-            leser_wartet_auf_ = 0;
-        }
-        const auto da = static_cast<std::size_t>(geholt_ - gelesen_);
-        if (da == 0) return std::unexpected(fehler_ ? *fehler_ : std::string(TEXT_PORTAL_KUERZER));
-        const std::size_t stelle = static_cast<std::size_t>(gelesen_ % VORRAT);
-        const std::size_t n = std::min({ziel.size() - gefuellt, da, VORRAT - stelle});
-        lock.unlock();
-        std::memcpy(ziel.data() + gefuellt, vorrat_ + stelle, n);
-        lock.lock();
-        gelesen_ += n;
-        gefuellt += n;
-        if (holer_wartet_auf_ && VORRAT - (geholt_ - gelesen_) >= holer_wartet_auf_) platz_da_.notify_all();
+        if (!abruf_) abruf_ = std::make_unique<Portalabruf>(*portal_.client, gelesen_ + gefuellt, ende_ - 1);
+        gefuellt += abruf_->weiter(ziel.subspan(gefuellt));
+        if (gefuellt == ziel.size() || !abruf_->fertig()) continue;
+        // The answer has ended short of the piece: the portal's message, or the rest asked again.
+        fehler_ = fehler_nach(abruf_->antwort());
+        abruf_.reset();
+        if (fehler_) return std::unexpected(*fehler_);
     }
+    gelesen_ += gefuellt;
     return {};
 }
 

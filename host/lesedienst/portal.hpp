@@ -1,18 +1,14 @@
 #pragma once
 // Project files on the Auftragsplaner, read over HTTP with byte ranges: the client of one
 // portal project, the check of each answer, and opening a link.
-#include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <expected>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "lesedienst/projekt.hpp"
@@ -47,10 +43,6 @@ struct Portalantwort {
     std::size_t koerper = 0;             // body bytes the caller took
 };
 
-// Takes the body of a 206 as it arrives, chunk by chunk; returns how many bytes it took. Taking
-// fewer than offered ends the transfer on purpose (not counted as a broken connection).
-using Senke = std::function<std::size_t(std::span<const std::byte> daten)>;
-
 // The answer for further use, or the portal's message for a failed request, 403 and other
 // statuses from 400 on.
 std::expected<Portalantwort, std::string> pruefe_antwort(Portalantwort antwort);
@@ -70,22 +62,57 @@ public:
     // its size; any other body is not kept. Redirects are followed as the link rules allow.
     Portalantwort hole(std::uint64_t erstes, std::uint64_t letztes, std::span<std::byte> ziel);
 
-    // The same, the body of a 206 handed to `senke` as it arrives (an empty one keeps nothing).
-    // Once `halt` is set the transfer ends within about a second, even when nothing arrives.
-    Portalantwort hole(std::uint64_t erstes, std::uint64_t letztes, const Senke& senke,
-                       const std::atomic<bool>* halt = nullptr);
-
 private:
+    friend class Portalabruf;
     struct Geteilt;
+    struct Griff;
     Portalclient(std::string adresse, Portaleinstellungen einstellungen, std::unique_ptr<Geteilt> geteilt);
-    void* nimm_griff();
-    void gib_zurueck(void* griff);
+    Griff* nimm_griff();
+    void gib_zurueck(Griff* griff);
 
     std::string adresse_;
     Portaleinstellungen einstellungen_;
     std::unique_ptr<Geteilt> geteilt_;
     std::mutex pool_sperre_;
-    std::vector<void*> pool_;
+    std::vector<Griff*> pool_;
+};
+
+// One GET with a Range to the portal, moved on only by the thread that takes its answer: no
+// thread of its own, no store between the connection and the reader, and a reader that stops
+// holds up the portal's connection. Redirects are followed as the link rules allow.
+class Portalabruf {
+public:
+    // `behalten` false: the answer's body is not kept (only its status and headers count).
+    Portalabruf(Portalclient& client, std::uint64_t erstes, std::uint64_t letztes, bool behalten = true);
+    // A transfer that has not ended is broken off, its connection closed.
+    ~Portalabruf();
+    Portalabruf(const Portalabruf&) = delete;
+    Portalabruf& operator=(const Portalabruf&) = delete;
+
+    // Moves the transfer on, the body of a 206 written into `ziel` from its start, until `ziel`
+    // is full or the transfer has ended; the bytes written. Bytes that arrived beyond a full
+    // `ziel` wait for the next call; with an empty `ziel` the transfer runs to its end, and
+    // bytes that still come end it.
+    std::size_t weiter(std::span<std::byte> ziel);
+
+    bool fertig() const { return fertig_; }
+    // The answer, once the transfer has ended.
+    const Portalantwort& antwort() const { return antwort_; }
+
+    struct Zustand;  // what libcurl's callbacks see
+
+private:
+    void starte();
+    bool nach_ende(int ergebnis);  // true when a redirect is followed
+
+    Portalclient& client_;
+    Portalclient::Griff* griff_ = nullptr;
+    std::unique_ptr<Zustand> z_;
+    std::string adresse_;
+    int weitergeleitet_ = 0;
+    bool laeuft_ = false;  // in its multi handle
+    bool fertig_ = false;
+    Portalantwort antwort_;
 };
 
 // Exactly `ziel.size()` bytes from `offset` on: the whole rest in one request, again from where
@@ -93,12 +120,10 @@ private:
 std::expected<void, std::string> lies_portal(const Portal& portal, std::uint64_t offset, std::span<std::byte> ziel);
 
 // A range of the portal's file read in order by a sender, piece after piece, as one request
-// for the whole range. A thread of its own takes the answer as it arrives into a store of a
-// few pieces ahead of the reader, so that fetching and sending overlap and the two sides wake
-// each other only every few pieces, not for each one. The store is bounded: when the reader
-// falls behind, the thread stops taking the answer and the portal's connection holds back the
-// rest. The portal is asked again from where an answer ended only when it delivered fewer
-// bytes. Ending the stream early ends its transfer.
+// for the whole range. The reader's own thread moves the transfer on and the answer goes
+// straight into the reader's piece: when the reader falls behind, the portal's connection holds
+// back the rest. The portal is asked again from where an answer ended only when it delivered
+// fewer bytes. Ending the stream early ends its transfer.
 class Portalstrom {
 public:
     Portalstrom(Portal portal, std::uint64_t offset, std::uint64_t laenge);
@@ -110,23 +135,11 @@ public:
     std::expected<void, std::string> lies(std::span<std::byte> ziel);
 
 private:
-    void hole_alles();
-    std::size_t nimm(std::span<const std::byte> daten);
-
     Portal portal_;
     std::uint64_t gelesen_;  // the first byte not handed to the reader yet
-    std::uint64_t geholt_;   // the first byte not in the store yet; only the thread moves it
     std::uint64_t ende_;     // one past the range's last byte
-    std::byte* vorrat_ = nullptr;  // a ring: byte x of the file lies at x % its size
-    std::mutex sperre_;
-    std::condition_variable daten_da_;
-    std::condition_variable platz_da_;
-    std::size_t leser_wartet_auf_ = 0;  // bytes in store the reader waits for; 0: it does not wait
-    std::size_t holer_wartet_auf_ = 0;  // free bytes the thread waits for; 0: it does not wait
-    bool fertig_ = false;               // the thread has ended: all is fetched, or `fehler_` says why not
-    std::optional<std::string> fehler_;
-    std::atomic<bool> halt_{false};
-    bool gestartet_ = false;  // a thread runs `hole_alles` until `fertig_`
+    std::unique_ptr<Portalabruf> abruf_;
+    std::optional<std::string> fehler_;  // once a read has failed, every later one fails alike
 };
 
 // Opens a portal link: checks it, learns the file's size and indexes the container from its

@@ -8,7 +8,8 @@ Prints, each against its anchor:
   - requests and bytes at open against the least an open can cost (size, tail, directory);
   - open time against opening the same file locally (goal: at most 2x);
   - throughput of 4 MiB ranges through /rv/ against curl fetching the same ranges straight
-    from nginx (goal: at least 0.7x);
+    from nginx (goal: at least 0.7x); beside it the host's CPU time per GB and the whole
+    machine's for both paths, since the ratio swings with what else runs;
   - the host's peak RSS while 64 such ranges run at once, at the start and at the end of the
     video (goal: bounded by the ranges in flight, no growth with the position or the bytes read).
 The data is made once in BUILD/bench/daten/.
@@ -97,6 +98,14 @@ def oeffnen(build, projekt):
     return d, time.perf_counter() - t0, index
 
 
+def maschine_sekunden():
+    """Busy CPU time of the whole machine so far, all cores (from /proc/stat)."""
+    with open("/proc/stat") as f:
+        felder = [int(x) for x in f.readline().split()[1:]]
+    # user nice system idle iowait irq softirq steal: all but idle and iowait
+    return (sum(felder[:8]) - felder[3] - felder[4]) / os.sysconf("SC_CLK_TCK")
+
+
 def curl_bereiche(urls_und_bereiche, parallel=0):
     """Fetches the ranges with one curl process (connections kept alive); seconds taken."""
     with tempfile.NamedTemporaryFile("w", suffix=".curl", delete=False) as k:
@@ -173,11 +182,16 @@ def main():
                 pass
         t_direkt, t_rv = float("inf"), float("inf")
         cpu = float("inf")
+        m_direkt, m_rv = float("inf"), float("inf")
         for _ in range(2):
+            m0 = maschine_sekunden()
             t_direkt = min(t_direkt, curl_bereiche([(direkt, offset + i * BEREICH, offset + (i + 1) * BEREICH - 1)
                                                     for i in range(n)]))
+            m_direkt = min(m_direkt, maschine_sekunden() - m0)
             vorher = d.cpu_sekunden()
+            m0 = maschine_sekunden()
             t_rv = min(t_rv, curl_bereiche([(ueber_rv, i * BEREICH, (i + 1) * BEREICH - 1) for i in range(n)]))
+            m_rv = min(m_rv, maschine_sekunden() - m0)
             cpu = min(cpu, d.cpu_sekunden() - vorher)
         mb = n * BEREICH / 1e6
         print(f"Durchsatz 4-MiB-Bereiche ({n} Stück): curl direkt von nginx {mb / t_direkt:.0f} MB/s, "
@@ -185,6 +199,11 @@ def main():
               f"Last {os.getloadavg()[0]:.1f} auf {os.cpu_count()} Kernen")
         # Does not depend on what else the machine runs, unlike the ratio above.
         print(f"Rechenzeit des Hosts über /rv/: {cpu / (mb / 1000):.2f} s je GB")
+        # Both paths are bound by the CPU of the machine's cores: their ratio is about the
+        # inverse of the machine's CPU per GB (it includes whatever else runs meanwhile).
+        print(f"Rechenzeit der ganzen Maschine je GB: direkt {m_direkt / (mb / 1000):.2f} s (nginx und curl), "
+              f"über /rv/ {m_rv / (mb / 1000):.2f} s (nginx, Host und curl): "
+              f"{m_direkt / m_rv:.2f}x")
 
         # Peak RSS with 64 ranges at once, at the start and at the end of the video.
         ruhe, _ = d.rss()

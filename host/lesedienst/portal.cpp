@@ -353,7 +353,14 @@ std::size_t Portalabruf::weiter(std::span<std::byte> ziel) {
     }
     while (!satt() && !fertig_) {
         int laufend = 0;
-        curl_multi_perform(griff_->multi, &laufend);
+        if (const CURLMcode fehler = curl_multi_perform(griff_->multi, &laufend); fehler != CURLM_OK) {
+            curl_multi_remove_handle(griff_->multi, griff_->einzeln);
+            laeuft_ = false;
+            antwort_ = Portalantwort{};
+            antwort_.verbindungsfehler = curl_multi_strerror(fehler);
+            fertig_ = true;
+            break;
+        }
         int wartend = 0;
         std::optional<int> ende;
         while (CURLMsg* nachricht = curl_multi_info_read(griff_->multi, &wartend))

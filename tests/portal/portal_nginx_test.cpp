@@ -110,6 +110,44 @@ TEST(PortalNginx, OeffnetUndLiestUeberHttpUndHttps) {
     }
 }
 
+// A streamed range read in pieces smaller than what the connection delivers at once: the
+// transfer pauses at each full piece and goes on with the rest, over TLS records as well.
+TEST(PortalNginx, StromInStueckenUeberHttpUndHttps) {
+    testcontainer::Tempordner wurzel;
+    std::string datei(3u << 20, '\0');
+    for (std::size_t i = 0; i < datei.size(); ++i) datei[i] = static_cast<char>((i * 7919 + i / 251) & 0xFF);
+    schreibe(wurzel, "p.rv3d", datei);
+    for (const bool tls : {false, true}) {
+        SCOPED_TRACE(tls ? "https" : "http");
+        Nginx nginx(wurzel.pfad(""), tls);
+        lesedienst::Portaleinstellungen testca;
+        testca.ca_datei = nginx.ca();
+        auto client = lesedienst::Portalclient::erzeuge(nginx.basis(tls) + "/api/rv3d/p.rv3d", testca);
+        ASSERT_TRUE(client) << client.error();
+        const lesedienst::Portal portal{nginx.basis(tls) + "/api/rv3d/p.rv3d", *client};
+        for (const std::size_t stueck : {std::size_t{1000}, std::size_t{65536}, std::size_t{262144}}) {
+            SCOPED_TRACE(stueck);
+            const std::uint64_t anfang = 12345;
+            const std::uint64_t laenge = datei.size() - anfang - 6789;
+            lesedienst::Portalstrom strom(portal, anfang, laenge);
+            std::string gelesen;
+            for (std::uint64_t ab = 0; ab < laenge;) {
+                std::string teil(std::min<std::uint64_t>(stueck, laenge - ab), '\0');
+                const auto r = strom.lies({reinterpret_cast<std::byte*>(teil.data()), teil.size()});
+                ASSERT_TRUE(r) << r.error();
+                gelesen += teil;
+                ab += teil.size();
+            }
+            EXPECT_TRUE(gelesen == datei.substr(anfang, laenge));
+        }
+        // One request per stream, each answered whole.
+        const auto zugriffe = nginx.zugriffe(3);
+        ASSERT_EQ(zugriffe.size(), 3u);
+        for (const auto& z : zugriffe) EXPECT_EQ(z, "bytes=12345-" + std::to_string(datei.size() - 6790) + " 206 " +
+                                                    std::to_string(datei.size() - 12345 - 6789));
+    }
+}
+
 TEST(PortalNginx, KeineWeiterleitungVonHttpsNachHttp) {
     testcontainer::Tempordner wurzel;
     schreibe(wurzel, "p.rv3d", portaltest::projekt_bytes());

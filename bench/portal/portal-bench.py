@@ -9,7 +9,8 @@ Prints, each against its anchor:
   - open time against opening the same file locally (goal: at most 2x);
   - throughput of 4 MiB ranges through /rv/ against curl fetching the same ranges straight
     from nginx (goal: at least 0.7x); beside it the host's CPU time per GB and the whole
-    machine's for both paths, since the ratio swings with what else runs;
+    machine's for both paths, since the ratio swings with what else runs, and the same for
+    32 MiB ranges, which shows what each range costs beyond its bytes;
   - the host's peak RSS while 64 such ranges run at once, at the start and at the end of the
     video (goal: bounded by the ranges in flight, no growth with the position or the bytes read).
 The data is made once in BUILD/bench/daten/.
@@ -167,10 +168,9 @@ def main():
         print(f"Öffnungszeit (Median aus 5, bis die Index-Antwort da ist): lokal {zeiten['lokal'] * 1000:.1f} ms, "
               f"Portal {zeiten['Portal'] * 1000:.1f} ms: {zeiten['Portal'] / zeiten['lokal']:.2f}x (Ziel <= 2x)")
 
-        # Throughput: 4 MiB ranges over the whole video, one after another on one connection.
+        # Throughput: ranges over the whole video, one after another on one connection.
         d, _, index = oeffnen(build, link)
         e = index["eintraege"]["video/haltung.mp4"]
-        n = e["groesse"] // BEREICH
         ueber_rv = d.basis + "e/" + urllib.parse.quote("video/haltung.mp4", safe="")
         with urllib.request.urlopen(urllib.request.Request(ueber_rv, headers={"Range": "bytes=0-0"})) as a:
             a.read()
@@ -180,20 +180,24 @@ def main():
         with open(datei, "rb") as f:
             while f.read(64 * MIB):
                 pass
-        t_direkt, t_rv = float("inf"), float("inf")
-        cpu = float("inf")
-        m_direkt, m_rv = float("inf"), float("inf")
-        for _ in range(2):
-            m0 = maschine_sekunden()
-            t_direkt = min(t_direkt, curl_bereiche([(direkt, offset + i * BEREICH, offset + (i + 1) * BEREICH - 1)
-                                                    for i in range(n)]))
-            m_direkt = min(m_direkt, maschine_sekunden() - m0)
-            vorher = d.cpu_sekunden()
-            m0 = maschine_sekunden()
-            t_rv = min(t_rv, curl_bereiche([(ueber_rv, i * BEREICH, (i + 1) * BEREICH - 1) for i in range(n)]))
-            m_rv = min(m_rv, maschine_sekunden() - m0)
-            cpu = min(cpu, d.cpu_sekunden() - vorher)
-        mb = n * BEREICH / 1e6
+        def durchsatz(groesse):
+            """Each side twice, alternating, the faster run counts: seconds direct and through
+            /rv/, the host's CPU seconds and the machine's for either side, and MB moved."""
+            n = e["groesse"] // groesse
+            t_direkt = t_rv = cpu = m_direkt = m_rv = float("inf")
+            for _ in range(2):
+                m0 = maschine_sekunden()
+                t_direkt = min(t_direkt, curl_bereiche([(direkt, offset + i * groesse, offset + (i + 1) * groesse - 1)
+                                                        for i in range(n)]))
+                m_direkt = min(m_direkt, maschine_sekunden() - m0)
+                vorher = d.cpu_sekunden()
+                m0 = maschine_sekunden()
+                t_rv = min(t_rv, curl_bereiche([(ueber_rv, i * groesse, (i + 1) * groesse - 1) for i in range(n)]))
+                m_rv = min(m_rv, maschine_sekunden() - m0)
+                cpu = min(cpu, d.cpu_sekunden() - vorher)
+            return n, t_direkt, t_rv, cpu, m_direkt, m_rv, n * groesse / 1e6
+
+        n, t_direkt, t_rv, cpu, m_direkt, m_rv, mb = durchsatz(BEREICH)
         print(f"Durchsatz 4-MiB-Bereiche ({n} Stück): curl direkt von nginx {mb / t_direkt:.0f} MB/s, "
               f"über /rv/ {mb / t_rv:.0f} MB/s: {t_direkt / t_rv:.2f}x (Ziel >= 0.7x); "
               f"Last {os.getloadavg()[0]:.1f} auf {os.cpu_count()} Kernen")
@@ -204,6 +208,12 @@ def main():
         print(f"Rechenzeit der ganzen Maschine je GB: direkt {m_direkt / (mb / 1000):.2f} s (nginx und curl), "
               f"über /rv/ {m_rv / (mb / 1000):.2f} s (nginx, Host und curl): "
               f"{m_direkt / m_rv:.2f}x")
+        # What each range costs beyond its bytes (two requests, the first piece before the
+        # status) shows against ranges eight times as long.
+        n32, t_direkt, t_rv, cpu, _, _, mb = durchsatz(8 * BEREICH)
+        print(f"Zum Vergleich 32-MiB-Bereiche ({n32} Stück): curl direkt {mb / t_direkt:.0f} MB/s, "
+              f"über /rv/ {mb / t_rv:.0f} MB/s: {t_direkt / t_rv:.2f}x; Host {cpu / (mb / 1000):.2f} s je GB; "
+              f"Last {os.getloadavg()[0]:.1f}")
 
         # Peak RSS with 64 ranges at once, at the start and at the end of the video.
         ruhe, _ = d.rss()

@@ -420,7 +420,7 @@ TEST(PortalStrom, EineAnfrageFuerDenGanzenBereich) {
               1);
 }
 
-// The stream fetches ahead of its reader, but only so far: a reader that stops holds up the
+// The stream takes the answer only as its reader asks for it: a reader that stops holds up the
 // portal's answer instead of letting the host take it all in, and a reader that goes ends the
 // transfer. The answer here is far larger than what the host and the kernel buffer between them.
 TEST(PortalStrom, VorratBleibtBegrenztUndEndetMitDemLeser) {
@@ -452,7 +452,7 @@ TEST(PortalStrom, VorratBleibtBegrenztUndEndetMitDemLeser) {
 
     {
         // A reader that stops after its first piece and then reads on, in pieces smaller and
-        // larger than what is fetched ahead, each starting elsewhere in the store.
+        // larger than what the connection delivers at once, each ending elsewhere in what it delivered.
         lesedienst::Portalstrom strom(portal, 0, GROESSE);
         ASSERT_EQ(lies(strom, 0, 65536), "");
         EXPECT_LT(bis_gestaut(), GROESSE / 4);
@@ -469,7 +469,7 @@ TEST(PortalStrom, VorratBleibtBegrenztUndEndetMitDemLeser) {
     EXPECT_EQ(peer.abgebrochen(), 0);
 
     {
-        // A reader that goes after its first piece, while the thread waits for room.
+        // A reader that goes after its first piece, while the transfer is paused.
         lesedienst::Portalstrom strom(portal, 0, GROESSE);
         ASSERT_EQ(lies(strom, 0, 65536), "");
         bis_gestaut();

@@ -25,23 +25,6 @@
     boden: [0.42, 0.55, 0.4],
   };
   const SCHEIBE_TEILE = 64;
-  // A vertex takes five 32-bit words, 20 bytes: the position as three floats, the unit normal
-  // as three signed bytes and the colour as three unsigned bytes, each padded to a word; the
-  // plan's program reads the bytes normalised, so its shader serves these vertices unchanged.
-  // Against nine floats a town uploads 44 % fewer bytes. A normal loses at most half a step
-  // of 1/127, a colour half a step of 1/255 (the palette's two decimals are no bytes): either
-  // moves a pixel by under one grey level.
-  const ECKE_WORTE = 5;
-  const DREIECK_WORTE = 3 * ECKE_WORTE;
-  // The GPU takes the bytes in memory order: a word holds the bytes a, b, c first in memory.
-  const KLEIN_ENDE = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1;
-  function wort(a, b, c) {
-    a &= 255; b &= 255; c &= 255;
-    return KLEIN_ENDE ? a | (b << 8) | (c << 16) : (a << 24) | (b << 16) | (c << 8);
-  }
-  const FARB_WORT = Object.fromEntries(Object.entries(FARBE)
-    .map(([k, f]) => [k, wort(Math.round(f[0] * 255), Math.round(f[1] * 255), Math.round(f[2] * 255))]));
-  const OBEN_WORT = wort(0, 0, 127);
   const SCHEIBE_Z = -0.02;
   const OHR_VERSUCHE = 5000;
   const LAGE_HOEHE = 0.3;       // footprint edges lie this close above the building's lowest point
@@ -227,10 +210,10 @@
     return { radius, mitte: k ? [sx / k, sy / k] : [0, 0] };
   }
 
-  // All vertices (five words each: position, normal, colour, see ECKE_WORTE) of the buildings
-  // and then of the ground disk, handed piece by piece to `ziel`: `ziel.anfang(worte)` once
-  // with the most words to come, then `ziel.teil(stueck, vorher)` with each filled piece of a
-  // kept block (a Float32Array over its bytes) and the words handed over before it. Gives `haeuser`, the vertices of the buildings, `anzahl`,
+  // All vertices (nine floats: position, normal, colour) of the buildings and then of the
+  // ground disk, handed piece by piece to `ziel`: `ziel.anfang(floats)` once with the most
+  // floats to come, then `ziel.teil(stueck, vorher)` with each filled piece of a kept block and
+  // the floats handed over before it. Gives `haeuser`, the vertices of the buildings, `anzahl`,
   // all vertices, the ground disk and `fuss`, the footprint edges for the position check
   // (ax, ay, ex, ey each), found on the same walk through the faces. Everything is read from
   // the project once: a neighbourhood has tens of thousands of faces. The kept block spares
@@ -245,50 +228,46 @@
     const fuss = { kanten: new Float64Array(4 * grenze.wandKanten), anzahl: 0 };
     AB.ziel = ziel;
     AB.vorher = 0;
-    if (grenze.dreiecke > 0) ziel.anfang((grenze.dreiecke + SCHEIBE_TEILE) * DREIECK_WORTE);
+    if (grenze.dreiecke > 0) ziel.anfang((grenze.dreiecke + SCHEIBE_TEILE) * 27);
     let o = 0;
     for (let b = 0; b < liste.length; b++) o = hausSchreiben(liste[b], o, fuss);
     const kanten = fuss.kanten.subarray(0, 4 * fuss.anzahl);
-    const haeuser = (AB.vorher + o) / ECKE_WORTE;
+    const haeuser = (AB.vorher + o) / 9;
     const scheibe = haeuser > 0 ? geb3dScheibe(projekt) : null;
     if (scheibe) abgeben(scheibeSchreiben(scheibe, platz(o, SCHEIBE_TEILE)));
     AB.ziel = null;
-    return { haeuser, anzahl: AB.vorher / ECKE_WORTE, scheibe, fuss: kanten };
+    return { haeuser, anzahl: AB.vorher / 9, scheibe, fuss: kanten };
   }
 
-  // The same with all vertices in one array `daten` of words.
+  // The same with all vertices in one array `daten`.
   function geb3dEcken(projekt) {
     let daten = new Float32Array(0);
     const e = geb3dAufbau(projekt, {
-      anfang: (worte) => { daten = new Float32Array(worte); },
+      anfang: (floats) => { daten = new Float32Array(floats); },
       teil: (stueck, vorher) => daten.set(stueck, vorher),
     });
-    return { ...e, daten: daten.subarray(0, e.anzahl * ECKE_WORTE) };
+    return { ...e, daten: daten.subarray(0, e.anzahl * 9) };
   }
 
-  // The walk's kept block of vertices, where its pieces go, and how many words went there.
-  // The block is seen as floats for the positions and as words for the packed bytes.
-  const AB = { block: new Float32Array(0), worte: new Uint32Array(0), ziel: null, vorher: 0 };
-  // 16,384 triangles (1 MB) a piece: with a quarter of that, the GPU process spent about
+  // The walk's kept block of vertices, where its pieces go, and how many floats went there.
+  const AB = { block: new Float32Array(0), ziel: null, vorher: 0 };
+  // 16,384 triangles (1.8 MB) a piece: with a quarter of that, the GPU process spent about
   // 200 ms more CPU on the same upload of a town; larger pieces saved nothing more.
   const BLOCK_DREIECKE = 16384;
 
-  // Hands the block's first o words over; gives the offset to write on at: 0.
+  // Hands the block's first o floats over; gives the offset to write on at: 0.
   function abgeben(o) {
     if (o > 0) AB.ziel.teil(AB.block.subarray(0, o), AB.vorher);
     AB.vorher += o;
     return 0;
   }
 
-  // Room in the block for k more triangles after word o: hands the block over when it is
+  // Room in the block for k more triangles after float o: hands the block over when it is
   // too full, and grows it for a face larger than it; gives the offset to write on at.
   function platz(o, k) {
-    if (o + DREIECK_WORTE * k <= AB.block.length) return o;
+    if (o + 27 * k <= AB.block.length) return o;
     o = abgeben(o);
-    if (DREIECK_WORTE * k > AB.block.length) {
-      AB.block = new Float32Array(DREIECK_WORTE * Math.max(k, BLOCK_DREIECKE));
-      AB.worte = new Uint32Array(AB.block.buffer);
-    }
+    if (27 * k > AB.block.length) AB.block = new Float32Array(27 * Math.max(k, BLOCK_DREIECKE));
     return o;
   }
 
@@ -309,7 +288,7 @@
     return { dreiecke, wandKanten };
   }
 
-  // One building's faces as triangles into the block from word o on, its footprint edges
+  // One building's faces as triangles into the block from float o on, its footprint edges
   // after those in `fuss`; gives the offset after its vertices.
   function hausSchreiben(haus, o, fuss) {
     const flaechen = haus.flaechen;
@@ -323,30 +302,30 @@
       for (let i = 0; i < n; i++) if (Z[i] < zmin) zmin = Z[i];
       if (f.art === 'wand') kanten = kantenMerken(n, kanten);
       if (n < 3) continue;
-      const farbe = f.art === 'dach' ? (haupt ? FARB_WORT.dachHaupt : FARB_WORT.dach) : (haupt ? FARB_WORT.wandHaupt : FARB_WORT.wand);
-      o = dreieckeSchreiben(ohrIndizes(n), farbe, platz(o, n - 2));
+      const farbe = f.art === 'dach' ? (haupt ? FARBE.dachHaupt : FARBE.dach) : (haupt ? FARBE.wandHaupt : FARBE.wand);
+      o = dreieckeSchreiben(ohrIndizes(n), farbe[0], farbe[1], farbe[2], platz(o, n - 2));
     }
     fussKantenFinden(kanten, zmin + LAGE_HOEHE, fuss);
     return o;
   }
 
-  // The k triangles in DREI as vertices with the triangle's unit normal and the colour word
-  // into the block from word o on; gives the offset after them.
-  function dreieckeSchreiben(k, farbe, o) {
-    const px = X, py = Y, pz = Z, drei = DREI, daten = AB.block, worte = AB.worte;
+  // The k triangles in DREI as vertices with the triangle's unit normal and the colour into the
+  // block from float o on; gives the offset after them.
+  function dreieckeSchreiben(k, r, g, b, o) {
+    const px = X, py = Y, pz = Z, drei = DREI, daten = AB.block;
     for (let t = 0; t < 3 * k; t += 3) {
       const a = drei[t], e = drei[t + 1], c = drei[t + 2];
       const ux = px[e] - px[a], uy = py[e] - py[a], uz = pz[e] - pz[a];
       const vx = px[c] - px[a], vy = py[c] - py[a], vz = pz[c] - pz[a];
-      const nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+      let nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
       const l = Math.sqrt(nx * nx + ny * ny + nz * nz);
-      const s = l > 0 ? 127 / l : 0;
-      const normale = wort(Math.round(nx * s), Math.round(ny * s), Math.round(nz * s));
+      if (l > 0) { nx /= l; ny /= l; nz /= l; }
       for (let j = 0; j < 3; j++) {
         const q = drei[t + j];
         daten[o] = px[q]; daten[o + 1] = py[q]; daten[o + 2] = pz[q];
-        worte[o + 3] = normale; worte[o + 4] = farbe;
-        o += ECKE_WORTE;
+        daten[o + 3] = nx; daten[o + 4] = ny; daten[o + 5] = nz;
+        daten[o + 6] = r; daten[o + 7] = g; daten[o + 8] = b;
+        o += 9;
       }
     }
     return o;
@@ -385,16 +364,18 @@
   }
 
   function scheibeSchreiben(scheibe, o) {
-    const daten = AB.block, worte = AB.worte;
+    const daten = AB.block;
     const [mx, my] = scheibe.mitte;
     const r = scheibe.radius;
+    const [br, bg, bb] = FARBE.boden;
     for (let i = 0; i < SCHEIBE_TEILE; i++) {
       const w0 = (i / SCHEIBE_TEILE) * 2 * Math.PI, w1 = ((i + 1) / SCHEIBE_TEILE) * 2 * Math.PI;
       const rand = [mx, my, mx + r * Math.cos(w0), my + r * Math.sin(w0), mx + r * Math.cos(w1), my + r * Math.sin(w1)];
       for (let j = 0; j < 6; j += 2) {
         daten[o] = rand[j]; daten[o + 1] = rand[j + 1]; daten[o + 2] = SCHEIBE_Z;
-        worte[o + 3] = OBEN_WORT; worte[o + 4] = FARB_WORT.boden;
-        o += ECKE_WORTE;
+        daten[o + 3] = 0; daten[o + 4] = 0; daten[o + 5] = 1;
+        daten[o + 6] = br; daten[o + 7] = bg; daten[o + 8] = bb;
+        o += 9;
       }
     }
     return o;
@@ -543,7 +524,7 @@
   }
 
   const rein = {
-    GEB3D_TEXT, MODI, ECKE_WORTE, geb3dListe, geb3dDreiecke, geb3dScheibe, geb3dAufbau, geb3dEcken, geb3dLagekontrolle,
+    GEB3D_TEXT, MODI, geb3dListe, geb3dDreiecke, geb3dScheibe, geb3dAufbau, geb3dEcken, geb3dLagekontrolle,
     geb3dZahl, geb3dDatum, geb3dBoxZeilen, naechsterModus,
   };
   if (typeof window === 'undefined') {
@@ -584,10 +565,10 @@
     if (!gl) return { anfang() {}, teil() {} };
     if (!GEB3D.buf) GEB3D.buf = gl.createBuffer();
     return {
-      anfang(worte) {
+      anfang(floats) {
         const t0 = performance.now();
         gl.bindBuffer(gl.ARRAY_BUFFER, GEB3D.buf);
-        gl.bufferData(gl.ARRAY_BUFFER, worte * 4, gl.STATIC_DRAW);
+        gl.bufferData(gl.ARRAY_BUFFER, floats * 4, gl.STATIC_DRAW);
         GEB3D.ladeMs += performance.now() - t0;
       },
       teil(stueck, vorher) {
@@ -622,10 +603,9 @@
     geb3dBauen();
     if (!GEB3D.anzahl || GEB3D.modus === 'aus' || !GEB3D.buf || !loc) return;
     gl.bindBuffer(gl.ARRAY_BUFFER, GEB3D.buf);
-    const schritt = 4 * ECKE_WORTE;
-    gl.vertexAttribPointer(loc.p, 3, gl.FLOAT, false, schritt, 0);
-    gl.vertexAttribPointer(loc.n, 3, gl.BYTE, true, schritt, 12);
-    gl.vertexAttribPointer(loc.c, 3, gl.UNSIGNED_BYTE, true, schritt, 16);
+    gl.vertexAttribPointer(loc.p, 3, gl.FLOAT, false, 36, 0);
+    gl.vertexAttribPointer(loc.n, 3, gl.FLOAT, false, 36, 12);
+    gl.vertexAttribPointer(loc.c, 3, gl.FLOAT, false, 36, 24);
     if (GEB3D.modus === 'halb') {
       gl.enable(gl.BLEND);
       gl.blendFunc(gl.SRC_ALPHA, gl.ONE_MINUS_SRC_ALPHA);

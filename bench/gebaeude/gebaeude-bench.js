@@ -239,7 +239,7 @@ function median(t) {
       (ziel ? ` · Ziel ${ziel} ms · Verhältnis ${(ms / ziel).toFixed(2)}` : '') + mehr);
     console.log(`Gebäude-Benchmark: ${p.umgebung.gebaeude3d.length} Gebäude, ${flaechen} Flächen, ${p.gebaeude.length} DXF-Umrisse, ` +
       `${p.leitungen.length} Leitungen; Chromium headless (SwiftShader); Last ${os.loadavg()[0].toFixed(1)} auf ${os.cpus().length} Kernen`);
-    console.log(`Eckpunkte: ${e.haeuser} Gebäude + ${e.anzahl - e.haeuser} Bodenscheibe = ${e.anzahl} (${(e.anzahl * 4 * g.ECKE_WORTE / 1048576).toFixed(1)} MB)`);
+    console.log(`Eckpunkte: ${e.haeuser} Gebäude + ${e.anzahl - e.haeuser} Bodenscheibe = ${e.anzahl} (${(e.anzahl * 36 / 1048576).toFixed(1)} MB)`);
     zeile('Triangulierung (node, CPU, Median)', median(bau), 150, ` · bester Lauf ${Math.min(...bau).toFixed(1)} ms`);
     zeile('  erster, kalter Lauf (node, CPU)', bau[0], 150);
     zeile('Lagekontrolle (node, CPU, Median)', median(pruef), 0, ` · bester Lauf ${Math.min(...pruef).toFixed(1)} ms`);

@@ -76,20 +76,6 @@ test('a self-intersecting face keeps the triangles found before the scan ran dry
   assert.equal(g.geb3dDreiecke([[0, 0], [3, 3], [6, 0], [6, 6], [3, 3], [0, 6]].map(([x, y]) => [x, y, 0])).length, 0);
 });
 
-// A vertex as the GPU reads it from the buffer: three floats of position, then the normal's three
-// signed and the colour's three unsigned bytes, normalised, each padded to four bytes.
-function ecken(daten) {
-  const d = new DataView(daten.buffer, daten.byteOffset, daten.byteLength);
-  return (i) => {
-    const o = 20 * i;
-    return [
-      ...[0, 4, 8].map((k) => d.getFloat32(o + k, true)),
-      ...[12, 13, 14].map((k) => Math.max(-1, d.getInt8(o + k) / 127)),
-      ...[16, 17, 18].map((k) => d.getUint8(o + k) / 255),
-    ];
-  };
-}
-
 const ACHSEN = [{ achse: [[0, 0, -1], [10, 0, -1]] }, { achse: [[10, 0, -1], [10, 20, -2]] }];
 
 function haus(id, haupt, x0 = 0) {
@@ -111,8 +97,8 @@ test('vertices: buildings first with colour by kind and building, then the groun
   // per house four walls of two triangles and the L roof of four
   assert.equal(e.haeuser, 2 * (4 * 2 + 4) * 3);
   assert.equal(e.anzahl, e.haeuser + 64 * 3);
-  assert.equal(e.daten.byteLength, e.anzahl * 20);
-  const ecke = ecken(e.daten);
+  assert.equal(e.daten.length, e.anzahl * 9);
+  const ecke = (i) => Array.from(e.daten.subarray(i * 9, i * 9 + 9));
   const farbe = (i) => ecke(i).slice(6).map((x) => Math.round(x * 100) / 100);
   assert.deepEqual(farbe(0), [0.95, 0.91, 0.82]);            // wall of the main building
   assert.deepEqual(farbe(4 * 6), [0.86, 0.36, 0.28]);        // its roof (after four walls)
@@ -121,17 +107,16 @@ test('vertices: buildings first with colour by kind and building, then the groun
   assert.deepEqual(farbe(36 + 4 * 6), [0.62, 0.42, 0.38]);   // its roof
   for (let i = 0; i < e.anzahl; i++) {
     const v = ecke(i);
-    // a byte per component: unit length within the rounding of each to 1/127
-    assert.ok(Math.abs(Math.hypot(v[3], v[4], v[5]) - 1) < 1 / 127, 'unit normal at vertex ' + i);
+    assert.ok(Math.abs(Math.hypot(v[3], v[4], v[5]) - 1) < 1e-6, 'unit normal at vertex ' + i);
   }
   assert.deepEqual(ecke(0).slice(3, 6).map(Math.abs), [0, 1, 0]);   // the south wall faces along y
   // the roof of the second building, lying flat: its normal points straight up or down
   assert.deepEqual(ecke(36 + 4 * 6).slice(3, 6).map(Math.abs), [0, 0, 1]);
   // a sloping roof plane: rising 1.5 m over 2 m, its normal leans by 3 : 4
   const schraeg = g.geb3dEcken({ umgebung: { gebaeude3d: [{ id: 'S', flaechen: [{ art: 'dach', ring: [[0, 0, 3], [8, 0, 3], [8, 2, 4.5], [0, 2, 4.5]] }] }] } });
-  const n = ecken(schraeg.daten)(0).slice(3, 6);
+  const n = Array.from(schraeg.daten.subarray(3, 6));
   const soll = n[2] > 0 ? [0, -0.6, 0.8] : [0, 0.6, -0.8];
-  assert.ok(n.every((x, k) => Math.abs(x - soll[k]) <= 0.5 / 127), 'sloping normal ' + n);
+  assert.ok(n.every((x, k) => Math.abs(x - soll[k]) < 1e-6), 'sloping normal ' + n);
   const boden = ecke(e.haeuser);
   assert.deepEqual(boden.slice(2, 9).map((x) => Math.round(x * 100) / 100), [-0.02, 0, 0, 1, 0.42, 0.55, 0.4]);
   // centre: mean of all axis points; rim at 0.75 × 40 = 30 m from it
@@ -151,10 +136,9 @@ test('vertices: many faces and one larger than the writing block come out whole 
   const soll = [...waende.slice(0, 2000), { ring: rund }, ...waende.slice(2000)].flatMap((f) => g.geb3dDreiecke(f.ring).flat());
   assert.equal(e.haeuser, 3 * (4498 + 4000 * 2));
   assert.equal(soll.length, e.haeuser);
-  const ecke = ecken(e.daten);
   for (let i = 0; i < e.haeuser; i++) {
-    const ist = ecke(i).slice(0, 3);
-    if (soll[i].some((x, k) => Math.fround(x) !== ist[k])) assert.fail(`vertex ${i}: ${ist} instead of ${soll[i]}`);
+    const ist = e.daten.subarray(9 * i, 9 * i + 3);
+    if (soll[i].some((x, k) => Math.fround(x) !== ist[k])) assert.fail(`vertex ${i}: ${Array.from(ist)} instead of ${soll[i]}`);
   }
 });
 

@@ -116,6 +116,11 @@ TEST(UebergabeEreignis, DateiLinkUndNichts) {
     // Without a window the selection is still recorded.
     start::bei_uebergabe({"file:///p/ohne.rv3d"}, nullptr);
     EXPECT_EQ(gewaehlt()->wert, "/p/ohne.rv3d");
+
+    // The link's title thread opens whatever is selected when it gets to run, which may be
+    // while a later test watches for failed opens: leave a project that opens, opened here.
+    start::bei_uebergabe({"file://" + std::string(RV_TEST_PROJEKT)}, nullptr);
+    ASSERT_TRUE(lesedienst::wahl()->ergebnis);
 }
 
 // A file handed over while the start's project is still opening keeps its own title.

@@ -8,9 +8,11 @@ Prints, each against its anchor:
   - requests and bytes at open against the least an open can cost (size, tail, directory);
   - open time against opening the same file locally (goal: at most 2x);
   - throughput of 4 MiB ranges through /rv/ against curl fetching the same ranges straight
-    from nginx (goal: at least 0.7x); beside it the host's CPU time per GB and the whole
-    machine's for both paths, since the ratio swings with what else runs, and the same for
-    32 MiB ranges, which shows what each range costs beyond its bytes;
+    from nginx, over https as the Auftragsplaner speaks it (goal: at least 0.7x) and over
+    plain http, which only a portal on this machine may use; beside each the host's CPU time
+    per GB and the whole machine's for both paths, since the ratio swings with what else
+    runs, and over http the same for 32 MiB ranges, which shows what each range costs beyond
+    its bytes;
   - the host's peak RSS while 64 such ranges run at once, at the start and at the end of the
     video (goal: bounded by the ranges in flight, no growth with the position or the bytes read).
 The data is made once in BUILD/bench/daten/.
@@ -63,9 +65,11 @@ def verzeichnis(pfad):
 
 
 class Dienst:
-    def __init__(self, build, projekt):
-        self.p = subprocess.Popen([os.path.join(build, "rovena-dienst"), "--port", "0", projekt],
-                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    def __init__(self, build, projekt, ca=None):
+        # Over https the benchmark's own host program, which trusts the benchmark's CA too.
+        befehl = ([os.path.join(build, "bench-portal-dienst"), ca, projekt] if ca else
+                  [os.path.join(build, "rovena-dienst"), "--port", "0", projekt])
+        self.p = subprocess.Popen(befehl, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         self.basis = self.p.stdout.readline().strip().rstrip("/") + "/rv/"
 
     def rss(self):
@@ -91,8 +95,8 @@ class Dienst:
         self.p.wait(10)
 
 
-def oeffnen(build, projekt):
-    d = Dienst(build, projekt)
+def oeffnen(build, projekt, ca=None):
+    d = Dienst(build, projekt, ca)
     t0 = time.perf_counter()
     with urllib.request.urlopen(d.basis + "index") as a:
         index = json.loads(a.read())
@@ -107,13 +111,15 @@ def maschine_sekunden():
     return (sum(felder[:8]) - felder[3] - felder[4]) / os.sysconf("SC_CLK_TCK")
 
 
-def curl_bereiche(urls_und_bereiche, parallel=0):
+def curl_bereiche(urls_und_bereiche, parallel=0, ca=None):
     """Fetches the ranges with one curl process (connections kept alive); seconds taken."""
     with tempfile.NamedTemporaryFile("w", suffix=".curl", delete=False) as k:
         for i, (url, a, b) in enumerate(urls_und_bereiche):
             if i:
                 k.write("next\n")
             k.write(f'url = "{url}"\nheader = "Range: bytes={a}-{b}"\noutput = "/dev/null"\nfail\nsilent\n')
+            if ca and url.startswith("https:"):
+                k.write(f'cacert = "{ca}"\n')
         konfig = k.name
     args = ["curl", "-s", "-K", konfig]
     if parallel:
@@ -123,6 +129,67 @@ def curl_bereiche(urls_und_bereiche, parallel=0):
     dauer = time.perf_counter() - t0
     os.unlink(konfig)
     return dauer
+
+
+def durchsatz_messen(build, link, direkt, art, ziel, ca=None, mit_32=False):
+    """Opens the link and measures ranges over the whole video through /rv/ against curl
+    straight from nginx, and prints the figures; the host, the number of 4 MiB ranges in the
+    video and the video's /rv/ address."""
+    d, _, index = oeffnen(build, link, ca)
+    e = index["eintraege"]["video/haltung.mp4"]
+    ueber_rv = d.basis + "e/" + urllib.parse.quote("video/haltung.mp4", safe="")
+    with urllib.request.urlopen(urllib.request.Request(ueber_rv, headers={"Range": "bytes=0-0"})) as a:
+        a.read()
+    offset = json.loads(urllib.request.urlopen(d.basis + "index").read())["eintraege"]["video/haltung.mp4"]["offset"]
+
+    def durchsatz(groesse):
+        """Each side twice, alternating, the faster run counts: seconds direct and through
+        /rv/, the host's CPU seconds and the machine's for either side, and MB moved."""
+        n = e["groesse"] // groesse
+        t_direkt = t_rv = cpu = m_direkt = m_rv = float("inf")
+        for _ in range(2):
+            m0 = maschine_sekunden()
+            t_direkt = min(t_direkt, curl_bereiche([(direkt, offset + i * groesse, offset + (i + 1) * groesse - 1)
+                                                    for i in range(n)], ca=ca))
+            m_direkt = min(m_direkt, maschine_sekunden() - m0)
+            vorher = d.cpu_sekunden()
+            m0 = maschine_sekunden()
+            t_rv = min(t_rv, curl_bereiche([(ueber_rv, i * groesse, (i + 1) * groesse - 1) for i in range(n)]))
+            m_rv = min(m_rv, maschine_sekunden() - m0)
+            cpu = min(cpu, d.cpu_sekunden() - vorher)
+        return n, t_direkt, t_rv, cpu, m_direkt, m_rv, n * groesse / 1e6
+
+    n, t_direkt, t_rv, cpu, m_direkt, m_rv, mb = durchsatz(BEREICH)
+    print(f"Durchsatz 4-MiB-Bereiche über {art} ({n} Stück): curl direkt von nginx {mb / t_direkt:.0f} MB/s, "
+          f"über /rv/ {mb / t_rv:.0f} MB/s: {t_direkt / t_rv:.2f}x ({ziel}); "
+          f"Last {os.getloadavg()[0]:.1f} auf {os.cpu_count()} Kernen")
+    # Does not depend on what else the machine runs, unlike the ratio above.
+    print(f"  Rechenzeit des Hosts über /rv/: {cpu / (mb / 1000):.2f} s je GB")
+    # Both paths are bound by the CPU of the machine's cores: their ratio is about the
+    # inverse of the machine's CPU per GB (it includes whatever else runs meanwhile).
+    print(f"  Rechenzeit der ganzen Maschine je GB: direkt {m_direkt / (mb / 1000):.2f} s (nginx und curl), "
+          f"über /rv/ {m_rv / (mb / 1000):.2f} s (nginx, Host und curl): {m_direkt / m_rv:.2f}x")
+    if mit_32:
+        # What each range costs beyond its bytes (two requests, the first piece before the
+        # status) shows against ranges eight times as long.
+        n32, t_direkt, t_rv, cpu, _, _, mb = durchsatz(8 * BEREICH)
+        print(f"  Zum Vergleich 32-MiB-Bereiche ({n32} Stück): curl direkt {mb / t_direkt:.0f} MB/s, "
+              f"über /rv/ {mb / t_rv:.0f} MB/s: {t_direkt / t_rv:.2f}x; Host {cpu / (mb / 1000):.2f} s je GB; "
+              f"Last {os.getloadavg()[0]:.1f}")
+    return d, n, ueber_rv
+
+
+def spitze_rss(d, n, ueber_rv, art):
+    """The host's peak RSS with 64 ranges at once, at the start and at the end of the video."""
+    ruhe, _ = d.rss()
+    for wo, start in (("Anfang", 0), ("Ende", n - 64)):
+        d.spitze_zuruecksetzen()
+        curl_bereiche([(ueber_rv, (start + i) * BEREICH, (start + i + 1) * BEREICH - 1) for i in range(64)],
+                      parallel=64)
+        _, spitze = d.rss()
+        print(f"Spitze RSS über {art} bei 64 gleichzeitigen 4-MiB-Bereichen ({wo} des Videos): "
+              f"{spitze / MIB:.0f} MiB, Ruhe {ruhe / MIB:.0f} MiB; Zuwachs {(spitze - ruhe) / MIB:.0f} MiB = "
+              f"{(spitze - ruhe) / (64 * BEREICH):.2f}x der Bereiche im Flug (64 x 4 MiB)")
 
 
 def main():
@@ -168,64 +235,31 @@ def main():
         print(f"Öffnungszeit (Median aus 5, bis die Index-Antwort da ist): lokal {zeiten['lokal'] * 1000:.1f} ms, "
               f"Portal {zeiten['Portal'] * 1000:.1f} ms: {zeiten['Portal'] / zeiten['lokal']:.2f}x (Ziel <= 2x)")
 
-        # Throughput: ranges over the whole video, one after another on one connection.
-        d, _, index = oeffnen(build, link)
-        e = index["eintraege"]["video/haltung.mp4"]
-        ueber_rv = d.basis + "e/" + urllib.parse.quote("video/haltung.mp4", safe="")
-        with urllib.request.urlopen(urllib.request.Request(ueber_rv, headers={"Range": "bytes=0-0"})) as a:
-            a.read()
-        offset = json.loads(urllib.request.urlopen(d.basis + "index").read())["eintraege"]["video/haltung.mp4"]["offset"]
-        # Both read the file from the page cache: it is read once before, and each side runs
-        # twice, alternating; the faster run counts.
+        # Throughput: ranges over the whole video, one after another on one connection. Both
+        # paths read the file from the page cache: it is read once before.
         with open(datei, "rb") as f:
             while f.read(64 * MIB):
                 pass
-        def durchsatz(groesse):
-            """Each side twice, alternating, the faster run counts: seconds direct and through
-            /rv/, the host's CPU seconds and the machine's for either side, and MB moved."""
-            n = e["groesse"] // groesse
-            t_direkt = t_rv = cpu = m_direkt = m_rv = float("inf")
-            for _ in range(2):
-                m0 = maschine_sekunden()
-                t_direkt = min(t_direkt, curl_bereiche([(direkt, offset + i * groesse, offset + (i + 1) * groesse - 1)
-                                                        for i in range(n)]))
-                m_direkt = min(m_direkt, maschine_sekunden() - m0)
-                vorher = d.cpu_sekunden()
-                m0 = maschine_sekunden()
-                t_rv = min(t_rv, curl_bereiche([(ueber_rv, i * groesse, (i + 1) * groesse - 1) for i in range(n)]))
-                m_rv = min(m_rv, maschine_sekunden() - m0)
-                cpu = min(cpu, d.cpu_sekunden() - vorher)
-            return n, t_direkt, t_rv, cpu, m_direkt, m_rv, n * groesse / 1e6
-
-        n, t_direkt, t_rv, cpu, m_direkt, m_rv, mb = durchsatz(BEREICH)
-        print(f"Durchsatz 4-MiB-Bereiche ({n} Stück): curl direkt von nginx {mb / t_direkt:.0f} MB/s, "
-              f"über /rv/ {mb / t_rv:.0f} MB/s: {t_direkt / t_rv:.2f}x (Ziel >= 0.7x); "
-              f"Last {os.getloadavg()[0]:.1f} auf {os.cpu_count()} Kernen")
-        # Does not depend on what else the machine runs, unlike the ratio above.
-        print(f"Rechenzeit des Hosts über /rv/: {cpu / (mb / 1000):.2f} s je GB")
-        # Both paths are bound by the CPU of the machine's cores: their ratio is about the
-        # inverse of the machine's CPU per GB (it includes whatever else runs meanwhile).
-        print(f"Rechenzeit der ganzen Maschine je GB: direkt {m_direkt / (mb / 1000):.2f} s (nginx und curl), "
-              f"über /rv/ {m_rv / (mb / 1000):.2f} s (nginx, Host und curl): "
-              f"{m_direkt / m_rv:.2f}x")
-        # What each range costs beyond its bytes (two requests, the first piece before the
-        # status) shows against ranges eight times as long.
-        n32, t_direkt, t_rv, cpu, _, _, mb = durchsatz(8 * BEREICH)
-        print(f"Zum Vergleich 32-MiB-Bereiche ({n32} Stück): curl direkt {mb / t_direkt:.0f} MB/s, "
-              f"über /rv/ {mb / t_rv:.0f} MB/s: {t_direkt / t_rv:.2f}x; Host {cpu / (mb / 1000):.2f} s je GB; "
-              f"Last {os.getloadavg()[0]:.1f}")
-
-        # Peak RSS with 64 ranges at once, at the start and at the end of the video.
-        ruhe, _ = d.rss()
-        for wo, start in (("Anfang", 0), ("Ende", n - 64)):
-            d.spitze_zuruecksetzen()
-            curl_bereiche([(ueber_rv, (start + i) * BEREICH, (start + i + 1) * BEREICH - 1) for i in range(64)],
-                          parallel=64)
-            _, spitze = d.rss()
-            print(f"Spitze RSS bei 64 gleichzeitigen 4-MiB-Bereichen ({wo} des Videos): {spitze / MIB:.0f} MiB, "
-                  f"Ruhe {ruhe / MIB:.0f} MiB; Zuwachs {(spitze - ruhe) / MIB:.0f} MiB = "
-                  f"{(spitze - ruhe) / (64 * BEREICH):.2f}x der Bereiche im Flug (64 x 4 MiB)")
+        d, n, ueber_rv = durchsatz_messen(build, link, direkt, "http", "localhost ohne Ziel: Bezug ist nginx' "
+                                          "sendfile ohne Kopie, der Host kopiert und stellt ein zweites Mal zu",
+                                          mit_32=True)
+        spitze_rss(d, n, ueber_rv, "http")
         d.stop()
+
+        # The same over https, as the Auftragsplaner speaks it, from nginx with a CA of this run.
+        tls = subprocess.Popen([sys.executable, NGINX, wurzel, "--tls"], stdin=subprocess.PIPE,
+                               stdout=subprocess.PIPE, text=True)
+        try:
+            portal_tls = json.loads(tls.stdout.readline())
+            direkt_tls = f"https://127.0.0.1:{portal_tls['port']}/api/rv3d/p.rv3d?token=geheim"
+            link_tls = "rovena://oeffnen?url=" + urllib.parse.quote(direkt_tls, safe="") + "&name=Bench.rv3d"
+            d, n, ueber_rv = durchsatz_messen(build, link_tls, direkt_tls, "https", "Ziel >= 0.7x",
+                                              ca=portal_tls["ca"])
+            spitze_rss(d, n, ueber_rv, "https")
+            d.stop()
+        finally:
+            tls.stdin.close()
+            tls.wait(10)
     finally:
         nginx.stdin.close()
         nginx.wait(10)

@@ -443,6 +443,23 @@ std::expected<Projekt, std::string> oeffne_link(const std::string& text, const P
                                    std::move(link->name));
 }
 
-std::expected<Projekt, std::string> oeffne_link(const std::string& text) { return oeffne_link(text, {}); }
+namespace {
+std::mutex einstellungen_sperre;
+Portaleinstellungen EINSTELLUNGEN;
+}  // namespace
+
+void setze_portaleinstellungen(Portaleinstellungen einstellungen) {
+    std::lock_guard lock(einstellungen_sperre);
+    EINSTELLUNGEN = std::move(einstellungen);
+}
+
+std::expected<Projekt, std::string> oeffne_link(const std::string& text) {
+    Portaleinstellungen einstellungen;
+    {
+        std::lock_guard lock(einstellungen_sperre);
+        einstellungen = EINSTELLUNGEN;
+    }
+    return oeffne_link(text, einstellungen);
+}
 
 }  // namespace lesedienst

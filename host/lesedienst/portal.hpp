@@ -146,4 +146,9 @@ private:
 // tail and central directory. A refused link sends no request.
 std::expected<Projekt, std::string> oeffne_link(const std::string& text, const Portaleinstellungen& einstellungen);
 
+// The settings the selection's links are opened with (oeffne_link without settings). The
+// programs never call this and keep the defaults; a test or benchmark process that serves a
+// portal over https with a CA of its own sets them before the first open.
+void setze_portaleinstellungen(Portaleinstellungen einstellungen);
+
 }  // namespace lesedienst

@@ -106,6 +106,13 @@ TEST(PortalNginx, OeffnetUndLiestUeberHttpUndHttps) {
             ASSERT_FALSE(ohne);
             EXPECT_EQ(ohne.error(), "Keine Verbindung zum Auftragsplaner (SSL certificate problem: unable to get local "
                                     "issuer certificate). Ohne Internet die Datei bitte herunterladen.");
+            // The settings a test process sets for the selection's links (the portal
+            // benchmark's host over https) count until they are set back.
+            lesedienst::setze_portaleinstellungen(testca);
+            const auto mit = lesedienst::oeffne_link(link);
+            lesedienst::setze_portaleinstellungen({});
+            EXPECT_TRUE(mit) << mit.error();
+            EXPECT_FALSE(lesedienst::oeffne_link(link));
         }
     }
 }

@@ -240,8 +240,10 @@ def main():
         with open(datei, "rb") as f:
             while f.read(64 * MIB):
                 pass
-        d, n, ueber_rv = durchsatz_messen(build, link, direkt, "http", "localhost ohne Ziel: Bezug ist nginx' "
-                                          "sendfile ohne Kopie, der Host kopiert und stellt ein zweites Mal zu",
+        # Plain http is for a portal on this machine only; there nginx hands the file to the
+        # socket without copying it, while the host copies each byte twice and delivers it a
+        # second time over loopback, so this line has no goal.
+        d, n, ueber_rv = durchsatz_messen(build, link, direkt, "http", "nur auf diesem Rechner, ohne Ziel",
                                           mit_32=True)
         spitze_rss(d, n, ueber_rv, "http")
         d.stop()

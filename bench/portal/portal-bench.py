@@ -241,7 +241,8 @@ def main():
             while f.read(64 * MIB):
                 pass
         # Plain http is for a portal on this machine only; there nginx hands the file to the
-        # socket without copying it, while the host copies each byte twice and delivers it a
+        # socket without copying it, while the host copies each byte three times (out of the
+        # portal's socket, into the piece, into the reader's socket) and delivers it a
         # second time over loopback, so this line has no goal.
         d, n, ueber_rv = durchsatz_messen(build, link, direkt, "http", "nur auf diesem Rechner, ohne Ziel",
                                           mit_32=True)

@@ -133,8 +133,16 @@ test('the workplace on a confirmed line: texts, bar, detail, heads-up display, m
     await page.click('#ievents button[data-i="1"]');
     assert.equal(await text(page, '#idetail'), '0,20 m · BAB Riss am Anfang · Lage 3 Uhr' +
       'XML-Zeit 00:00:01 – Video und Rohr sind nicht gekoppelt. ▶ Video zur XML-Zeit 00:00:01 (Vorschlag)');
+    // the camera still drives to the observation; on a busy machine that outlasts the steps
+    // below, and a drive under way moves the camera set by them
+    await warteMeter(page, 0, 0.0001);
     await page.click('#ixmlzeit');
-    await page.waitForFunction(() => document.getElementById('video').currentTime >= 1 && !document.getElementById('video').paused);
+    // currentTime names the target as soon as the seek begins: wait for its end, or its
+    // "seeked" would move the coupled camera in the middle of the checks below
+    await page.waitForFunction(() => {
+      const v = document.getElementById('video');
+      return v.currentTime >= 1 && !v.paused && !v.seeking;
+    });
     await page.evaluate(() => document.getElementById('video').pause());
     await page.click('#ifolgen');
 

@@ -2,10 +2,10 @@
 // 127.0.0.1, with the portal link opened by a client that trusts the benchmark's own CA as
 // well. Only for the portal benchmark over https: the programs themselves trust the system's
 // certificates alone and have no way to be told otherwise.
-#include <csignal>
 #include <iostream>
-#include <pthread.h>
 
+#include "dienst/dateigrenze.hpp"
+#include "dienst/endsignale.hpp"
 #include "dienst/server.hpp"
 #include "lesedienst/portal.hpp"
 #include "lesedienst/wahl.hpp"
@@ -15,17 +15,13 @@ int main(int argc, char** argv) {
         std::cerr << "Aufruf: bench-portal-dienst CA-DATEI 'rovena://oeffnen?url=…'\n";
         return 2;
     }
-    sigset_t signale;
-    sigemptyset(&signale);
-    sigaddset(&signale, SIGINT);
-    sigaddset(&signale, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &signale, nullptr);
-
+    const dienst::Endsignale ende;
     lesedienst::Portaleinstellungen portal;
     portal.ca_datei = argv[1];
     lesedienst::setze_portaleinstellungen(std::move(portal));
     lesedienst::setze_argumente({argv[2]});
 
+    dienst::hebe_dateigrenze();
     dienst::Einstellungen einstellungen;
     einstellungen.praefix = "/rv";
     auto server = dienst::Server::starte(std::move(einstellungen));
@@ -34,8 +30,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::cout << "http://127.0.0.1:" << (*server)->port() << "/" << std::endl;
-    int signal = 0;
-    sigwait(&signale, &signal);
+    ende.warte();
     (*server)->stoppe();
     return 0;
 }

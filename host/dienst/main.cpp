@@ -1,14 +1,13 @@
 // rovena-dienst [--port N] [PROJEKT]: the headless serve mode. Serves the embedded page at "/"
 // and the project under "/rv/" on 127.0.0.1 only, for a browser on this machine.
 #include <clocale>
-#include <csignal>
 #include <cstdio>
 #include <iostream>
-#include <pthread.h>
 
 #include "assets/richtlinie.hpp"
 #include "dienst/aufruf.hpp"
 #include "dienst/dateigrenze.hpp"
+#include "dienst/endsignale.hpp"
 #include "dienst/server.hpp"
 #include "lesedienst/wahl.hpp"
 
@@ -28,12 +27,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    // The signals are taken by sigwait below; every thread started from here inherits the mask.
-    sigset_t signale;
-    sigemptyset(&signale);
-    sigaddset(&signale, SIGINT);
-    sigaddset(&signale, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &signale, nullptr);
+    const dienst::Endsignale ende;
 
     // Only the project goes on, so that the option's value is never taken for a project.
     std::vector<std::string> fuer_wahl;
@@ -55,8 +49,7 @@ int main(int argc, char** argv) {
     std::cout << "http://127.0.0.1:" << (*server)->port() << "/" << std::endl;
     std::cerr << "Bereit. Im Browser mit #app öffnen; beenden mit Strg+C.\n";
 
-    int signal = 0;
-    sigwait(&signale, &signal);
+    ende.warte();
     (*server)->stoppe();
     return 0;
 }

@@ -17,6 +17,7 @@ Prints, each against its anchor:
     video (goal: bounded by the ranges in flight, no growth with the position or the bytes read).
 The data is made once in BUILD/bench/daten/.
 """
+import contextlib
 import json
 import os
 import statistics
@@ -192,82 +193,86 @@ def spitze_rss(d, n, ueber_rv, art):
               f"{(spitze - ruhe) / (64 * BEREICH):.2f}x der Bereiche im Flug (64 x 4 MiB)")
 
 
+@contextlib.contextmanager
+def portal(wurzel, tls):
+    """nginx as the portal over WURZEL (https with a CA of this run when tls): its description,
+    the project file's address on it and the rovena: link to it."""
+    nginx = subprocess.Popen([sys.executable, NGINX, wurzel] + (["--tls"] if tls else []),
+                             stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+    try:
+        beschreibung = json.loads(nginx.stdout.readline())
+        direkt = f"{'https' if tls else 'http'}://127.0.0.1:{beschreibung['port']}/api/rv3d/p.rv3d?token=geheim"
+        yield beschreibung, direkt, "rovena://oeffnen?url=" + urllib.parse.quote(direkt, safe="") + "&name=Bench.rv3d"
+    finally:
+        nginx.stdin.close()
+        nginx.wait(10)
+
+
 def main():
     build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
     datei = daten(os.path.join(build, "bench", "daten"))
-    groesse, verz_groesse, zip64 = verzeichnis(datei)
     wurzel = tempfile.mkdtemp(prefix="rv-portal-bench-")
     os.symlink(datei, os.path.join(wurzel, "p.rv3d"))
-    nginx = subprocess.Popen([sys.executable, NGINX, wurzel], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                             text=True)
-    portal = json.loads(nginx.stdout.readline())
-    direkt = f"http://127.0.0.1:{portal['port']}/api/rv3d/p.rv3d?token=geheim"
-    link = "rovena://oeffnen?url=" + urllib.parse.quote(direkt, safe="") + "&name=Bench.rv3d"
+    try:
+        with portal(wurzel, tls=False) as (beschreibung, direkt, link):
+            messe_http(build, datei, beschreibung, direkt, link)
+        # The same over https, as the Auftragsplaner speaks it.
+        with portal(wurzel, tls=True) as (beschreibung, direkt, link):
+            d, n, ueber_rv = durchsatz_messen(build, link, direkt, "https", "Ziel >= 0.7x", ca=beschreibung["ca"])
+            spitze_rss(d, n, ueber_rv, "https")
+            d.stop()
+    finally:
+        os.unlink(os.path.join(wurzel, "p.rv3d"))
+        os.rmdir(wurzel)
+
+
+def messe_http(build, datei, beschreibung, direkt, link):
+    """Open (requests, bytes, time against the local file), throughput and memory over http."""
+    groesse, verz_groesse, zip64 = verzeichnis(datei)
     print(f"Projekt: {groesse / MIB:.0f} MiB, 10.000 Einträge, Verzeichnis {verz_groesse / MIB:.2f} MiB, "
           f"ZIP64-Ende: {'ja' if zip64 else 'nein'}")
 
     def zugriffe():
-        with open(portal["zugriffe"]) as f:
+        with open(beschreibung["zugriffe"]) as f:
             return [z.split() for z in f.read().splitlines()]
 
-    try:
-        # Open: requests and bytes, and time against the local file (median of 5 each).
-        vorher = len(zugriffe())
-        d, _, index = oeffnen(build, link)
-        d.stop()
-        time.sleep(0.3)  # nginx writes its log line after the answer
-        beim_oeffnen = zugriffe()[vorher:]
-        n_min = 3 + (1 if zip64 else 0)
-        b_min = 1 + min(groesse, 65578) + (56 if zip64 else 0) + verz_groesse
-        b_ist = sum(int(z[-1]) for z in beim_oeffnen)
-        assert len(index["eintraege"]) == 10_000, len(index["eintraege"])
-        print(f"Öffnen: {len(beim_oeffnen)} Anfragen (Minimum {n_min}), {b_ist} Bytes (Minimum {b_min}): "
-              f"{len(beim_oeffnen) / n_min:.2f}x und {b_ist / b_min:.3f}x")
+    # Open: requests and bytes, and time against the local file (median of 5 each).
+    vorher = len(zugriffe())
+    d, _, index = oeffnen(build, link)
+    d.stop()
+    time.sleep(0.3)  # nginx writes its log line after the answer
+    beim_oeffnen = zugriffe()[vorher:]
+    n_min = 3 + (1 if zip64 else 0)
+    b_min = 1 + min(groesse, 65578) + (56 if zip64 else 0) + verz_groesse
+    b_ist = sum(int(z[-1]) for z in beim_oeffnen)
+    assert len(index["eintraege"]) == 10_000, len(index["eintraege"])
+    print(f"Öffnen: {len(beim_oeffnen)} Anfragen (Minimum {n_min}), {b_ist} Bytes (Minimum {b_min}): "
+          f"{len(beim_oeffnen) / n_min:.2f}x und {b_ist / b_min:.3f}x")
 
-        zeiten = {}
-        for art, quelle in (("lokal", datei), ("Portal", link)):
-            z = []
-            for _ in range(5):
-                d, dauer, _ = oeffnen(build, quelle)
-                d.stop()
-                z.append(dauer)
-            zeiten[art] = statistics.median(z)
-        print(f"Öffnungszeit (Median aus 5, bis die Index-Antwort da ist): lokal {zeiten['lokal'] * 1000:.1f} ms, "
-              f"Portal {zeiten['Portal'] * 1000:.1f} ms: {zeiten['Portal'] / zeiten['lokal']:.2f}x (Ziel <= 2x)")
-
-        # Throughput: ranges over the whole video, one after another on one connection. Both
-        # paths read the file from the page cache: it is read once before.
-        with open(datei, "rb") as f:
-            while f.read(64 * MIB):
-                pass
-        # Plain http is for a portal on this machine only; there nginx hands the file to the
-        # socket without copying it, while the host copies each byte three times (out of the
-        # portal's socket, into the piece, into the reader's socket) and delivers it a
-        # second time over loopback, so this line has no goal.
-        d, n, ueber_rv = durchsatz_messen(build, link, direkt, "http", "nur auf diesem Rechner, ohne Ziel",
-                                          mit_32=True)
-        spitze_rss(d, n, ueber_rv, "http")
-        d.stop()
-
-        # The same over https, as the Auftragsplaner speaks it, from nginx with a CA of this run.
-        tls = subprocess.Popen([sys.executable, NGINX, wurzel, "--tls"], stdin=subprocess.PIPE,
-                               stdout=subprocess.PIPE, text=True)
-        try:
-            portal_tls = json.loads(tls.stdout.readline())
-            direkt_tls = f"https://127.0.0.1:{portal_tls['port']}/api/rv3d/p.rv3d?token=geheim"
-            link_tls = "rovena://oeffnen?url=" + urllib.parse.quote(direkt_tls, safe="") + "&name=Bench.rv3d"
-            d, n, ueber_rv = durchsatz_messen(build, link_tls, direkt_tls, "https", "Ziel >= 0.7x",
-                                              ca=portal_tls["ca"])
-            spitze_rss(d, n, ueber_rv, "https")
+    zeiten = {}
+    for art, quelle in (("lokal", datei), ("Portal", link)):
+        z = []
+        for _ in range(5):
+            d, dauer, _ = oeffnen(build, quelle)
             d.stop()
-        finally:
-            tls.stdin.close()
-            tls.wait(10)
-    finally:
-        nginx.stdin.close()
-        nginx.wait(10)
-        os.unlink(os.path.join(wurzel, "p.rv3d"))
-        os.rmdir(wurzel)
+            z.append(dauer)
+        zeiten[art] = statistics.median(z)
+    print(f"Öffnungszeit (Median aus 5, bis die Index-Antwort da ist): lokal {zeiten['lokal'] * 1000:.1f} ms, "
+          f"Portal {zeiten['Portal'] * 1000:.1f} ms: {zeiten['Portal'] / zeiten['lokal']:.2f}x (Ziel <= 2x)")
+
+    # Throughput: ranges over the whole video, one after another on one connection. Both
+    # paths read the file from the page cache: it is read once before.
+    with open(datei, "rb") as f:
+        while f.read(64 * MIB):
+            pass
+    # Plain http is for a portal on this machine only; there nginx hands the file to the
+    # socket without copying it, while the host copies each byte three times (out of the
+    # portal's socket, into the piece, into the reader's socket) and delivers it a
+    # second time over loopback, so this line has no goal.
+    d, n, ueber_rv = durchsatz_messen(build, link, direkt, "http", "nur auf diesem Rechner, ohne Ziel",
+                                      mit_32=True)
+    spitze_rss(d, n, ueber_rv, "http")
+    d.stop()
 
 
 if __name__ == "__main__":

@@ -62,7 +62,10 @@ std::string id_text(const SchluesselId& id) {
         text += ZIFFERN[id[i] >> 4];
         text += ZIFFERN[id[i] & 15];
     }
-    return text;
+    // minisign prints the id as a number, without leading zeros; the user
+    // compares our message with its output, so it has to read the same.
+    const auto erste = text.find_first_not_of('0');
+    return erste == std::string::npos ? "0" : text.substr(erste);
 }
 
 std::expected<Schluessel, std::string> lies_schluessel(std::string_view text) {

@@ -34,7 +34,8 @@ struct Signatur {
 // A .minisig file's text, or that text in base64 (as release manifests usually carry it).
 std::expected<Signatur, std::string> lies_signatur(std::string_view text);
 
-// minisign's way of showing a key id: 16 hex digits, last byte first.
+// minisign's way of showing a key id: the id as one hex number, last byte
+// first, without leading zeros.
 std::string id_text(const SchluesselId& id);
 
 // Checks content against a signature as it arrives piece by piece: the pre-hashed form hashes

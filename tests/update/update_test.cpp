@@ -415,7 +415,18 @@ TEST(Minisign, SchluesselAlsBuildEinstellung) {
     const auto aus_zeile = updater::lies_schluessel(pub.substr(pub.find('\n') + 1, 56));
     ASSERT_TRUE(aus_build && aus_zeile);
     EXPECT_EQ(aus_build->oeffentlich, aus_zeile->oeffentlich);
-    EXPECT_NE(pub.find(updater::id_text(aus_build->id)), std::string::npos) << "the id as minisign prints it";
+    EXPECT_EQ(pub.substr(0, pub.find('\n')), "untrusted comment: minisign public key " + updater::id_text(aus_build->id))
+        << "the id as minisign prints it";
+    struct Fall {
+        updater::SchluesselId id;
+        std::string text;
+    };
+    for (const auto& [id, text] : std::vector<Fall>{{{0x0E, 0x9A, 0xCB, 0xDB, 0x02, 0xF8, 0xF3, 0x06}, "6F3F802DBCB9A0E"},
+                                                     {{0xEF, 0xCD, 0xAB, 0x89, 0x67, 0x45, 0x23, 0xF1}, "F123456789ABCDEF"},
+                                                     {{0x01, 0, 0, 0, 0, 0, 0, 0}, "1"},
+                                                     {{}, "0"}}) {
+        EXPECT_EQ(updater::id_text(id), text);
+    }
     for (const std::string& kaputt : std::vector<std::string>{"", "RWQ", std::string(152, 'A'), base64_von("nur eine Zeile\n")}) {
         EXPECT_FALSE(updater::lies_schluessel(kaputt)) << kaputt;
     }

@@ -141,6 +141,7 @@ def durchsatz_messen(build, link, direkt, art, ziel, ca=None, mit_32=False):
     ueber_rv = d.basis + "e/" + urllib.parse.quote("video/haltung.mp4", safe="")
     with urllib.request.urlopen(urllib.request.Request(ueber_rv, headers={"Range": "bytes=0-0"})) as a:
         a.read()
+    # Until its first read the index gives an entry's local header; after it, where its data begins.
     offset = json.loads(urllib.request.urlopen(d.basis + "index").read())["eintraege"]["video/haltung.mp4"]["offset"]
 
     def durchsatz(groesse):

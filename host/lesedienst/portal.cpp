@@ -445,19 +445,19 @@ std::expected<Projekt, std::string> oeffne_link(const std::string& text, const P
 
 namespace {
 std::mutex einstellungen_sperre;
-Portaleinstellungen EINSTELLUNGEN;
+Portaleinstellungen gesetzte_einstellungen;
 }  // namespace
 
 void setze_portaleinstellungen(Portaleinstellungen einstellungen) {
     std::lock_guard lock(einstellungen_sperre);
-    EINSTELLUNGEN = std::move(einstellungen);
+    gesetzte_einstellungen = std::move(einstellungen);
 }
 
 std::expected<Projekt, std::string> oeffne_link(const std::string& text) {
     Portaleinstellungen einstellungen;
     {
         std::lock_guard lock(einstellungen_sperre);
-        einstellungen = EINSTELLUNGEN;
+        einstellungen = gesetzte_einstellungen;
     }
     return oeffne_link(text, einstellungen);
 }

@@ -4,6 +4,8 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 
+#include <cinttypes>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -56,16 +58,13 @@ constexpr std::string_view VERTRAUT = "trusted comment: ";
 }  // namespace
 
 std::string id_text(const SchluesselId& id) {
-    static constexpr char ZIFFERN[] = "0123456789ABCDEF";
-    std::string text;
-    for (auto i = id.size(); i-- > 0;) {
-        text += ZIFFERN[id[i] >> 4];
-        text += ZIFFERN[id[i] & 15];
-    }
-    // minisign prints the id as a number, without leading zeros; the user
-    // compares our message with its output, so it has to read the same.
-    const auto erste = text.find_first_not_of('0');
-    return erste == std::string::npos ? "0" : text.substr(erste);
+    // minisign prints the id as one little-endian number in hex, so without leading zeros; the
+    // user compares our message with its output, so it has to read the same.
+    std::uint64_t zahl = 0;
+    for (auto i = id.size(); i-- > 0;) zahl = zahl << 8 | id[i];
+    char text[17];
+    std::snprintf(text, sizeof text, "%" PRIX64, zahl);
+    return text;
 }
 
 std::expected<Schluessel, std::string> lies_schluessel(std::string_view text) {

@@ -94,8 +94,8 @@ TEST(Tabelle, JedesAssetEntpacktZuSeinerQuelle) {
         {"/pdfjs/LICENSE", PDFJS / "LICENSE"},
         {"/pdfjs/HERKUNFT.txt", QUELLE / "page/pdfjs/HERKUNFT.txt"},
         {"/favicon.svg", QUELLE / "host/shell/gtk/desktop/de.rovena.Viewer.svg"},
-        {"/massn.js", QUELLE / "page/massn.js"},
-        {"/update.js", QUELLE / "page/update.js"},
+        {"/massn.js", fs::path(RV_MODULE) / "massn.js"},
+        {"/update.js", fs::path(RV_MODULE) / "update.js"},
     };
     for (const auto& asset : assets::tabelle()) {
         auto inhalt = assets::entpacke(asset);

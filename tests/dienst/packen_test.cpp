@@ -93,7 +93,7 @@ Ergebnis packe(const fs::path& seite, const fs::path& kern, const fs::path& pdfj
               const fs::path& ausgabe) {
     const fs::path meldungen = seite.parent_path() / "meldungen.txt";
     const std::string befehl = std::string("'") + RV_PACKER + "' '" + seite.string() + "' '" +
-                               kern.string() + "' '" + pdfjs.string() + "' '" + ausgabe.string() +
+                               kern.string() + "' '" + seite.string() + "' '" + pdfjs.string() + "' '" + ausgabe.string() +
                                "' 0.18 2>'" +
                                meldungen.string() + "'";
     const int roh = std::system(befehl.c_str());

@@ -1,5 +1,6 @@
-// assets-packen SEITE KERN.js PDFJS AUSGABE.cpp VERSION
-// Build-time program: turns page/, the bundled core and the pdfjs-dist package into the
+// assets-packen SEITE KERN.js MODULE PDFJS AUSGABE.cpp VERSION
+// Build-time program: turns page/, the bundled core, the bundled feature modules (MODULE holds
+// one NAME.js per entry of index.html's module list) and the pdfjs-dist package into the
 // embedded asset table.
 #include <brotli/decode.h>
 #include <brotli/encode.h>
@@ -155,8 +156,8 @@ void schreibe(const fs::path& ziel, const std::string& inhalt) {
     fs::rename(teil, ziel);
 }
 
-void packe(const fs::path& seite, const fs::path& kern, const fs::path& pdfjs, const fs::path& ausgabe,
-           std::string_view version) {
+void packe(const fs::path& seite, const fs::path& kern, const fs::path& module, const fs::path& pdfjs,
+           const fs::path& ausgabe, std::string_view version) {
     if (sodium_init() < 0) throw Fehler{"libsodium lässt sich nicht initialisieren"};
     if (!fs::is_directory(pdfjs))
         throw Fehler{"Eingabe fehlt: " + pdfjs.string() + " (scripts/setup ausführen)"};
@@ -166,7 +167,7 @@ void packe(const fs::path& seite, const fs::path& kern, const fs::path& pdfjs, c
     const std::string index = baue_index(seite, kern, version);
     roh.emplace_back("/index.html", index);
     for (const auto& modul : pruefe(assets_packen::modul_skripte(index)))
-        roh.emplace_back("/" + modul, lies(seite / modul));
+        roh.emplace_back("/" + modul, lies(module / modul));
     // The application's icon (the desktop's own, linked into page/), so that a browser asks for
     // it instead of a /favicon.ico that is not there.
     roh.emplace_back("/favicon.svg", lies(seite / "favicon.svg"));
@@ -193,12 +194,12 @@ void packe(const fs::path& seite, const fs::path& kern, const fs::path& pdfjs, c
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 6) {
-        std::cerr << "Aufruf: assets-packen SEITENORDNER KERNSKRIPT PDFJS-ORDNER AUSGABE.cpp VERSION\n";
+    if (argc != 7) {
+        std::cerr << "Aufruf: assets-packen SEITENORDNER KERNSKRIPT MODULORDNER PDFJS-ORDNER AUSGABE.cpp VERSION\n";
         return 2;
     }
     try {
-        packe(argv[1], argv[2], argv[3], argv[4], argv[5]);
+        packe(argv[1], argv[2], argv[3], argv[4], argv[5], argv[6]);
     } catch (const Fehler& f) {
         std::cerr << "assets-packen: " << f.text << "\n";
         return 1;

@@ -14,6 +14,7 @@ Two loads, each for SEKUNDEN (default 30), every connection reading 16 KiB per r
 
 Printed per load: idle RSS, peak, peak per connection, and the ratios of the peak to its
 anchors. "nur-index" runs the second load only (to compare a build without rv3d-packen).
+The short mode (RV_BENCH_KURZ=1) indexes 2,000 entries instead of 100,000.
 """
 import os
 import resource
@@ -33,7 +34,7 @@ INDEX_CLIENTS = int(sys.argv[4]) if len(sys.argv) > 4 else 100
 NUR_INDEX = len(sys.argv) > 5 and sys.argv[5] == "nur-index"
 MiB = 1 << 20
 ZIEL = 150 * MiB
-INDEX_EINTRAEGE = 100_000
+INDEX_EINTRAEGE = 2_000 if os.environ.get("RV_BENCH_KURZ") == "1" else 100_000
 
 
 def rss(pid):

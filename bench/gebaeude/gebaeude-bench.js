@@ -17,6 +17,7 @@
 'use strict';
 const os = require('node:os');
 const path = require('node:path');
+const { jeNachModus } = require('../kurz.js');
 const argumente = process.argv.slice(2);
 const PROFIL = argumente.includes('profil');
 const ordner = argumente.find((a) => a !== 'profil');
@@ -25,8 +26,8 @@ const h = require('../../tests/page/plan-hilfe.js');
 const { spurStart } = require('../spur.js');
 const g = require('../../page/gebaeude3d.js');
 
-const GEBAEUDE = 3000;
-const FRISCHE_SEITEN = 5;
+const GEBAEUDE = jeNachModus(3000, 110);
+const FRISCHE_SEITEN = jeNachModus(5, 1);
 const RASTER = 55;         // buildings per row
 const ABSTAND = 26;        // metres between building origins
 
@@ -156,7 +157,7 @@ function median(t) {
     const c = process.cpuUsage(c0);
     return (c.user + c.system) / 1000;
   };
-  for (let i = 0; i < 15; i++) {
+  for (let i = 0; i < jeNachModus(15, 2); i++) {
     bau.push(cpuMs(() => { e = g.geb3dEcken(p); }));
     pruef.push(cpuMs(() => g.geb3dLagekontrolle(p, e.fuss)));
   }

@@ -10,6 +10,7 @@ const os = require('node:os');
 const path = require('node:path');
 process.env.RV_BUILD = path.resolve(process.argv[2] || process.env.RV_BUILD || path.join(__dirname, '..', '..', 'build'));
 const h = require('../../tests/page/plan-hilfe.js');
+const { jeNachModus } = require('../kurz.js');
 
 const LAENGE = 500;
 const CODES = ['BAB', 'BAC', 'BAJ', 'BCA', 'BCC', 'BBA', 'BDB'];
@@ -74,7 +75,7 @@ function projekt() {
       .filter((x) => x.type === 'renderer' || x.type === 'GPU').reduce((s, x) => s + x.cpuTime, 0);
     const netz = [];
     const cpuNetz = [];
-    for (let i = 0; i < 15; i++) {
+    for (let i = 0; i < jeNachModus(15, 2); i++) {
       const c0 = await cpu();
       netz.push(await page.evaluate(async () => {
         const I = window.__rvInnen;
@@ -97,7 +98,7 @@ function projekt() {
     });
     await page.selectOption('#itempo', '0.6');
     await page.click('#ivor');
-    await page.waitForTimeout(3000);
+    await page.waitForTimeout(jeNachModus(3000, 500));
     await page.click('#ivor');
     const r = await page.evaluate(() => ({ takte: window.__takte.slice(), z: window.__rvInnen.zustand() }));
     const takte = r.takte.sort((a, b) => a - b);

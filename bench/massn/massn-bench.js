@@ -11,8 +11,9 @@ const path = require('node:path');
 process.env.RV_BUILD = path.resolve(process.argv[2] || process.env.RV_BUILD || path.join(__dirname, '..', '..', 'build'));
 const h = require('../../tests/page/plan-hilfe.js');
 const { spurStart } = require('../spur.js');
+const { jeNachModus } = require('../kurz.js');
 
-const LEITUNGEN = 500;
+const LEITUNGEN = jeNachModus(500, 40);
 
 // A deterministic pseudo-random sequence, so every run measures the same site.
 let saat = 4711;

@@ -9,10 +9,13 @@
 //   goal: flat, not growing with the page count).
 //
 //   RV_BUILD=build node bench/page/dokumente-bench.js [--ohne-scrollen]
+//
+// The short mode (RV_BENCH_KURZ=1) scrolls through the first five pages only.
 'use strict';
 const fs = require('node:fs');
 const path = require('node:path');
 const h = require('../../tests/page/panel-hilfe');
+const { jeNachModus } = require('../kurz.js');
 
 const MB = 1048576;
 const ZIEL_BYTES = 1.5 * MB;
@@ -70,7 +73,8 @@ async function messe(b, url, titel, warm, scrollen) {
     verlauf.push({ seite, leinwaende: z.leinwaende, ...(await prozessSpeicher(b)) });
   };
   await probe(1);
-  const n = (await page.evaluate(() => window.__rvDok.zustand())).seiten;
+  const seiten = (await page.evaluate(() => window.__rvDok.zustand())).seiten;
+  const n = jeNachModus(seiten, Math.min(seiten, 5));
   for (let s = 2; s <= n; s++) {
     await page.evaluate((i) => document.querySelector('#pdfSeiten .pdfSeite[data-seite="' + i + '"]').scrollIntoView(), s);
     await warteGezeichnet(page, s);

@@ -1,20 +1,25 @@
 #!/usr/bin/env node
 // Integrity check of a project with a 1 GiB entry in app mode (rovena-dienst + Chromium)
-// against sha256sum of the same bytes. Prints the throughput ratio (goal >= 0.6) and the
-// page's peak JS heap and array buffer memory during the check (goal: one block plus little).
-// It also measures the check's two steps alone (reading the blocks, digesting them), whose
-// sum bounds a check that reads and hashes one block after the other.
+// against sha256sum of the same bytes, and against `openssl dgst -sha256`, which uses the CPU's
+// SHA instructions and so is this machine's real limit. Prints the throughput ratios (goal
+// >= 0.6 of sha256sum) and the page's peak JS heap and array buffer memory during the check
+// (goal: one block plus little). It also measures the check's two steps alone (reading the
+// blocks, digesting them), whose sum bounds a check that reads and hashes one block after the
+// other.
 //
 //   RV_BUILD=build node bench/page/pruefung-1gib.js [--echt]
 //
 // Without --echt the entry is a sparse file of zero bytes (no disk, made in a moment);
-// with --echt it is 1 GiB of random bytes written to the temp folder.
+// with --echt it is 1 GiB of random bytes written to the temp folder. The short mode
+// (RV_BENCH_KURZ=1) checks a 64 MiB entry.
 'use strict';
 const { execSync } = require('node:child_process');
 const fs = require('node:fs');
 const h = require('../../tests/page/kern-hilfe');
+const { jeNachModus } = require('../kurz.js');
 
 const GIB = 1024 * 1048576;
+const GROESSE = jeNachModus(GIB, GIB / 16);
 
 async function main() {
   const echt = process.argv.includes('--echt');
@@ -22,10 +27,10 @@ async function main() {
   const schalter = [];
   if (echt) {
     const roh = h.tmpPfad('gross.bin');
-    execSync(`head -c ${GIB} /dev/urandom > ${roh}`);
+    execSync(`head -c ${GROESSE} /dev/urandom > ${roh}`);
     dateien['gross.bin'] = fs.readFileSync(roh);
   } else {
-    schalter.push('--sparse', 'gross.bin:1');
+    schalter.push('--sparse', `gross.bin:${GROESSE / GIB}`);
   }
   const datei = h.packe(dateien, schalter);
   const dienst = await h.starteDienst(datei);
@@ -36,6 +41,9 @@ async function main() {
   let t = process.hrtime.bigint();
   execSync(`dd if=${datei} bs=8M iflag=skip_bytes,count_bytes skip=${e.offset} count=${e.groesse} status=none | sha256sum`);
   const anker = Number(process.hrtime.bigint() - t) / 1e9;
+  t = process.hrtime.bigint();
+  execSync(`dd if=${datei} bs=8M iflag=skip_bytes,count_bytes skip=${e.offset} count=${e.groesse} status=none | openssl dgst -sha256`);
+  const openssl = Number(process.hrtime.bigint() - t) / 1e9;
 
   // context: the same 8 MiB ranges fetched by curl from the same endpoint and hashed
   t = process.hrtime.bigint();
@@ -68,6 +76,7 @@ async function main() {
   // The check reads a block, then hashes it, then reads the next: its bound is set by the
   // two steps measured alone, in the same page.
   const teile = await page.evaluate(async ({ groesse }) => {
+    const { sha256hex } = window.__rv.kern.pruefung;
     const BS = 8 * 1048576;
     let puffer = new Uint8Array(BS);
     let t0 = performance.now();
@@ -85,12 +94,15 @@ async function main() {
   await browser.close();
   dienst.stop();
 
-  const mbs = (s) => (GIB / 1048576 / s).toFixed(0) + ' MB/s';
-  console.log(`Eintrag: 1 GiB ${echt ? 'Zufallsdaten' : 'Nullbytes (sparse)'}, Blockgröße 8 MiB, Befund: ${fehler.length ? fehler.join('; ') : 'unversehrt'}`);
+  const mbs = (s) => (GROESSE / 1048576 / s).toFixed(0) + ' MB/s';
+  if (fehler.length) throw new Error('Prüfung meldet: ' + fehler.join('; '));
+  console.log(`Eintrag: ${GROESSE / 1048576} MiB ${echt ? 'Zufallsdaten' : 'Nullbytes (sparse)'}, Blockgröße 8 MiB, Befund: ${fehler.length ? fehler.join('; ') : 'unversehrt'}`);
   console.log(`sha256sum:        ${anker.toFixed(2)} s  (${mbs(anker)})`);
+  console.log(`openssl dgst -sha256 (SHA-Befehle der CPU): ${openssl.toFixed(2)} s  (${mbs(openssl)})`);
   console.log(`curl, 8-MiB-Bereiche über den Lesedienst: ${curl.toFixed(2)} s  (${mbs(curl)})`);
   console.log(`Seite (App-Modus): ${seite.toFixed(2)} s  (${mbs(seite)})`);
   console.log(`Verhältnis Durchsatz Seite/sha256sum: ${(anker / seite).toFixed(2)}  (Ziel >= 0,6)`);
+  console.log(`Verhältnis Durchsatz Seite/openssl: ${(openssl / seite).toFixed(2)}  (die Grenze der Maschine)`);
   console.log(`  davon allein: Lesen der Blöcke ${teile.lesen.toFixed(2)} s (${mbs(teile.lesen)}), `
     + `crypto.subtle.digest je 8 MiB ${teile.hashen.toFixed(2)} s (${mbs(teile.hashen)}; je 64 KiB ${teile.klein.toFixed(0)} MB/s)`);
   const grenze = teile.lesen + teile.hashen;

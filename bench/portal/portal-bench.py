@@ -15,7 +15,8 @@ Prints, each against its anchor:
     its bytes;
   - the host's peak RSS while 64 such ranges run at once, at the start and at the end of the
     video (goal: bounded by the ranges in flight, no growth with the position or the bytes read).
-The data is made once in BUILD/bench/daten/.
+The data is made once in BUILD/bench/daten/. The short mode (RV_BENCH_KURZ=1) has a video of
+256 MiB, the least for 64 ranges at the end of it, and opens once instead of five times.
 """
 import contextlib
 import json
@@ -32,12 +33,15 @@ import zipfile
 
 MIB = 1 << 20
 BEREICH = 4 * MIB
+KURZ = os.environ.get("RV_BENCH_KURZ") == "1"
+VIDEO_MIB = 256 if KURZ else 1024
+OEFFNUNGEN = 1 if KURZ else 5
 HIER = os.path.dirname(os.path.abspath(__file__))
 NGINX = os.path.join(HIER, "..", "..", "tests", "portal", "portal_nginx.py")
 
 
 def daten(ordner):
-    pfad = os.path.join(ordner, "portal-10000.rv3d")
+    pfad = os.path.join(ordner, f"portal-10000-{VIDEO_MIB}.rv3d")
     if os.path.exists(pfad):
         return pfad
     os.makedirs(ordner, exist_ok=True)
@@ -47,7 +51,7 @@ def daten(ordner):
         for i in range(9_998):
             z.writestr(f"fotos/haltung-{i // 100:03d}/bild-{i:05d}.jpg", b"j" * (1000 + i % 500))
         with z.open("video/haltung.mp4", "w", force_zip64=True) as w:
-            for i in range(1024):
+            for i in range(VIDEO_MIB):
                 w.write(block[i:] + block[:i])
     os.rename(pfad + ".neu", pfad)
     return pfad
@@ -253,12 +257,12 @@ def messe_http(build, datei, beschreibung, direkt, link):
     zeiten = {}
     for art, quelle in (("lokal", datei), ("Portal", link)):
         z = []
-        for _ in range(5):
+        for _ in range(OEFFNUNGEN):
             d, dauer, _ = oeffnen(build, quelle)
             d.stop()
             z.append(dauer)
         zeiten[art] = statistics.median(z)
-    print(f"Öffnungszeit (Median aus 5, bis die Index-Antwort da ist): lokal {zeiten['lokal'] * 1000:.1f} ms, "
+    print(f"Öffnungszeit (Median aus {OEFFNUNGEN}, bis die Index-Antwort da ist): lokal {zeiten['lokal'] * 1000:.1f} ms, "
           f"Portal {zeiten['Portal'] * 1000:.1f} ms: {zeiten['Portal'] / zeiten['lokal']:.2f}x (Ziel <= 2x)")
 
     # Throughput: ranges over the whole video, one after another on one connection. Both

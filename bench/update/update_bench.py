@@ -5,6 +5,8 @@ its anchor, `curl` into a file followed by `minisign -V` on that file. Prints bo
 ratio (goal <= 1.2) and the host's peak RSS for two package sizes (goal: flat).
 
     update_bench.py HELFER GEHEIMER_SCHLUESSEL OEFFENTLICHER_SCHLUESSEL ORDNER [MB ...]
+
+The short mode (RV_BENCH_KURZ=1) runs each once.
 """
 import json
 import os
@@ -14,7 +16,7 @@ import subprocess
 import sys
 import time
 
-WIEDERHOLUNGEN = 3
+WIEDERHOLUNGEN = 1 if os.environ.get("RV_BENCH_KURZ") == "1" else 3
 
 
 def paket(ordner, mb):

@@ -9,6 +9,8 @@
 2. Serve mode's throughput for a whole entry (no Range) and an open range (bytes=0-) of the
    1 GiB video, against nginx from Debian serving the same bytes from a plain file (goal ≥ 0.8×).
 The videos are made once in BUILD/videos and BUILD/bench-video (ffmpeg -stream_loop -c copy).
+The short mode (RV_BENCH_KURZ=1) plays the tests' 1 GiB video for a few seconds with two seeks
+and measures each throughput once.
 """
 import json
 import os
@@ -25,6 +27,7 @@ QUELLE = os.path.dirname(os.path.dirname(HIER))
 VIDEOS = os.path.join(BAU, "videos")
 VIER = os.path.join(BAU, "bench-video")
 MiB = 1 << 20
+KURZ = os.environ.get("RV_BENCH_KURZ") == "1"
 
 
 def rss(pid):
@@ -49,6 +52,8 @@ def lies_json(pfad):
 def vorbereiten():
     subprocess.run(["python3", os.path.join(QUELLE, "tests", "video", "videos.py"), VIDEOS,
                     os.path.join(BAU, "rv3d-packen")], check=True)
+    if KURZ:
+        return os.path.join(VIDEOS, "videos.rv3d")
     projekt = os.path.join(VIER, "vier-gb.rv3d")
     if os.path.exists(projekt):
         return projekt
@@ -71,8 +76,11 @@ def fenster(projekt):
     ordner = tempfile.mkdtemp(prefix="rv-video-bench-")
     zustand = os.path.join(ordner, "zustand.json")
     ergebnis = os.path.join(ordner, "ergebnis.json")
+    skript = os.path.join(ordner, "video_bench.js")
+    with open(os.path.join(HIER, "video_bench.js"), encoding="utf-8") as ein, open(skript, "w", encoding="utf-8") as aus:
+        aus.write(f"const KURZ = {'true' if KURZ else 'false'};\n" + ein.read())
     umgebung = dict(os.environ, HOME=ordner, RV_TEST_ZUSTAND=zustand, RV_TEST_ERGEBNIS=ergebnis,
-                    RV_TEST_SKRIPT=os.path.join(HIER, "video_bench.js"))
+                    RV_TEST_SKRIPT=skript)
     viewer = subprocess.Popen([os.path.join(BAU, "rovena-viewer"), "--automatisierung", projekt], env=umgebung, cwd=ordner,
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
@@ -104,9 +112,9 @@ def freier_port():
 
 
 def durchsatz(adresse, *kopf):
-    """Best of three, MB/s."""
+    """Best of three (one in the short mode), MB/s."""
     beste = 0.0
-    for _ in range(3):
+    for _ in range(1 if KURZ else 3):
         aus = subprocess.run(["curl", "-sS", "-o", "/dev/null", "-w", "%{http_code} %{size_download} %{time_total}",
                               *kopf, adresse], capture_output=True, text=True, check=True).stdout.split()
         if aus[0] not in ("200", "206") or int(aus[1]) < 1 << 30:
@@ -158,10 +166,13 @@ def main():
         os.execvpe("xvfb-run", ["xvfb-run", "-a", "-s", "-screen 0 1600x1000x24", "dbus-run-session", "--",
                                 sys.executable, *sys.argv], dict(os.environ, RV_BENCH_IM_XVFB="1"))
     projekt = vorbereiten()
-    print(f"Video: {os.path.getsize(os.path.join(VIER, 'projekt', 'video', 'vier.mp4')) / 1e9:.2f} GB H.264")
+    if not KURZ:
+        print(f"Video: {os.path.getsize(os.path.join(VIER, 'projekt', 'video', 'vier.mp4')) / 1e9:.2f} GB H.264")
     leerlauf, spitze, e = fenster(projekt)
+    if not e or e.get("fehler") is not None or not e.get("spruenge"):
+        raise SystemExit(f"Die Wiedergabe im Fenster ist gescheitert: {e!r}")
     ueber = (spitze - leerlauf) / MiB
-    print(f"Fenster, 60 s Wiedergabe und 5 Sprünge (Dauer {e and e['dauer']:.0f} s, Videofehler {e and e['fehler']}):")
+    print(f"Fenster, Wiedergabe und {len(e['spruenge'])} Sprünge (Dauer {e and e['dauer']:.0f} s, Videofehler {e and e['fehler']}):")
     print(f"  RSS des Hosts im Leerlauf {leerlauf / MiB:.1f} MiB, Spitze {spitze / MiB:.1f} MiB:"
           f" {ueber:.1f} MiB darüber (Ziel ≤ 16 MiB, {ueber / 16:.2f}× des Ziels)")
     for s in (e or {}).get("spruenge", []):

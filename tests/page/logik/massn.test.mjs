@@ -1,23 +1,17 @@
-'use strict';
-// The measures module's pure logic, without a browser: the module's script runs in a bare
-// context that holds only the project, the view settings and the one core helper it reads.
+// The measures module's pure logic, without a browser: the module's reading functions with a
+// project of the test's own and the core's metre text.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import * as M from '../../../page/massn/massnahmen.js';
+import { meterText } from '../../../page/kern/hilfen.js';
 
-const { test } = require('node:test');
-const assert = require('node:assert/strict');
-const fs = require('node:fs');
-const path = require('node:path');
-const vm = require('node:vm');
-
-const QUELLE = fs.readFileSync(path.join(__dirname, '..', '..', 'page', 'massn.js'), 'utf8');
-
-function modul(P, mehr = {}) {
-  const ctx = vm.createContext({
-    P, sel: 0, ANS: { modus: 'sanierung', rohre: true },
-    meterText: (m) => Number(m).toFixed(2).replace('.', ',') + ' m',
-    ...mehr,
-  });
-  vm.runInContext(QUELLE, ctx);
-  return ctx;
+function modul(P) {
+  return {
+    mBereich: (m, l) => M.mBereich(m, l, meterText),
+    massnahmenVon: (l) => M.massnahmenVon(P, l),
+    mSummen: M.mSummen,
+    hexFarbe: M.hexFarbe,
+  };
 }
 
 const LINIE = { id: 'L1', inspektionslaenge: 10.85 };

@@ -24,7 +24,6 @@ const ordner = argumente.find((a) => a !== 'profil');
 process.env.RV_BUILD = path.resolve(ordner || process.env.RV_BUILD || path.join(__dirname, '..', '..', 'build'));
 const h = require('../../tests/page/plan-hilfe.js');
 const { spurStart } = require('../spur.js');
-const g = require('../../page/gebaeude3d.js');
 
 const GEBAEUDE = jeNachModus(3000, 110);
 const FRISCHE_SEITEN = jeNachModus(5, 1);
@@ -143,6 +142,7 @@ function median(t) {
 }
 
 (async () => {
+  const g = await import('../../page/gebaeude3d/rein.js');
   const p = projekt();
   const flaechen = p.umgebung.gebaeude3d.reduce((s, b) => s + b.flaechen.length, 0);
 

@@ -2,9 +2,7 @@
 // buildings and ground disk, the position check and the summary box's texts.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { createRequire } from 'node:module';
-
-const g = createRequire(import.meta.url)('../../../page/gebaeude3d.js');
+import * as g from '../../../page/gebaeude3d/rein.js';
 
 const flaeche2d = ([a, b, c], u = 0, v = 1) => ((b[u] - a[u]) * (c[v] - a[v]) - (b[v] - a[v]) * (c[u] - a[u])) / 2;
 const mitte = (t) => [0, 1, 2].map((k) => (t[0][k] + t[1][k] + t[2][k]) / 3);

@@ -1,10 +1,8 @@
-'use strict';
 // The documents module's pure part, under node: size texts, which records count, grouping in
 // the side panel and the overview, file names, zoom steps, the page under the middle.
-
-const test = require('node:test');
-const assert = require('node:assert/strict');
-const d = require('../../page/dokumente.js');
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import * as d from '../../../page/dokumente/rein.js';
 
 test('size texts: MiB with one decimal above one MiB, whole KiB below', () => {
   for (const [bytes, text] of [

@@ -114,8 +114,9 @@ std::vector<std::uint64_t> kippStellen(const Auftrag& a, const Eintrag& e, std::
 // on the way that the file still has the bytes whose CRC the headers announce.
 class Schreiber {
 public:
-    Schreiber(Ausgabe& aus, const Eintrag& e, bool deflate, std::vector<std::uint64_t> kippen)
-        : aus_(aus), e_(e), deflate_(deflate), kippen_(std::move(kippen)) {}
+    Schreiber(Ausgabe& aus, const Eintrag& e, bool deflate, std::vector<std::uint64_t> kippen,
+              const Fortschritt* gelesen)
+        : aus_(aus), e_(e), deflate_(deflate), kippen_(std::move(kippen)), gelesen_(gelesen) {}
 
     std::expected<std::uint64_t, std::string> schreibe(std::span<unsigned char> puffer, std::string_view nachsatz) {
         std::uint64_t anfang = aus_.position();
@@ -135,7 +136,7 @@ public:
         } else {
             r = durchlaufe(e_, puffer, this, [](void* z, std::span<unsigned char> d) {
                 return static_cast<Schreiber*>(z)->stueck(d);
-            });
+            }, gelesen_);
             if (!r) return std::unexpected(r.error());
             if (crc_ != e_.crc) return std::unexpected("Datei hat sich beim Packen verändert: " + e_.name);
         }
@@ -150,8 +151,8 @@ private:
         crc_ = crc32_z(crc_, d.data(), d.size());
         // flip the marked bytes in place, after the CRC saw the originals
         for (std::uint64_t s : kippen_)
-            if (s >= gelesen_ && s < gelesen_ + d.size()) d[s - gelesen_] ^= 0xFF;
-        gelesen_ += d.size();
+            if (s >= bisher_ && s < bisher_ + d.size()) d[s - bisher_] ^= 0xFF;
+        bisher_ += d.size();
         return weiter(d, Z_NO_FLUSH);
     }
 
@@ -174,7 +175,8 @@ private:
     const Eintrag& e_;
     bool deflate_;
     std::vector<std::uint64_t> kippen_;
-    std::uint64_t gelesen_ = 0;
+    const Fortschritt* gelesen_;
+    std::uint64_t bisher_ = 0;
     uLong crc_ = crc32(0L, Z_NULL, 0);
     std::unique_ptr<z_stream> strom_;
     std::vector<unsigned char> aus_z_;
@@ -183,7 +185,7 @@ private:
 // One local header with its data. Returns the central header's view of it.
 std::expected<Kopf, std::string> schreibeEintrag(Ausgabe& aus, const Eintrag& e, const Auftrag& a,
                                                  bool zip64, std::span<unsigned char> puffer,
-                                                 std::string_view nachsatz) {
+                                                 std::string_view nachsatz, const Fortschritt* gelesen = nullptr) {
     Kopf k;
     k.name = e.name;
     bool deflate = hat(a.deflate, e.name);
@@ -206,7 +208,7 @@ std::expected<Kopf, std::string> schreibeEintrag(Ausgabe& aus, const Eintrag& e,
     std::string fehler;
     auto kippen = kippStellen(a, e, e.groesse, fehler);
     if (!fehler.empty()) return std::unexpected(fehler);
-    auto gepackt = Schreiber(aus, e, deflate, std::move(kippen)).schreibe(puffer, nachsatz);
+    auto gepackt = Schreiber(aus, e, deflate, std::move(kippen), gelesen).schreibe(puffer, nachsatz);
     if (!gepackt) return std::unexpected(gepackt.error());
     if (deflate) {
         k.gepackt = *gepackt;
@@ -230,7 +232,8 @@ std::string fuellText(std::size_t n, std::string_view muster) {
 }
 
 std::expected<Bericht, std::string> schreibeContainer(const Auftrag& a, std::vector<Eintrag*>& reihe,
-                                                      std::span<unsigned char> puffer, Bericht bericht) {
+                                                      std::span<unsigned char> puffer, Bericht bericht,
+                                                      const Fortschritt& gelesen) {
     auto ausOder = Ausgabe::oeffne(a.ziel);
     if (!ausOder) return std::unexpected(ausOder.error());
     Ausgabe& aus = *ausOder;
@@ -241,8 +244,8 @@ std::expected<Bericht, std::string> schreibeContainer(const Auftrag& a, std::vec
     std::vector<Kopf> koepfe;
     for (const Eintrag* e : reihe) {
         if (hat(a.ohne, e->name)) continue;
-        if (e->groesse >= GROSS) std::fprintf(stderr, "rv3d-packen: schreibe %s …\n", e->name.c_str());
-        auto k = schreibeEintrag(aus, *e, a, zip64, puffer, {});
+        if (!gelesen && e->groesse >= GROSS) std::fprintf(stderr, "rv3d-packen: schreibe %s …\n", e->name.c_str());
+        auto k = schreibeEintrag(aus, *e, a, zip64, puffer, {}, &gelesen);
         if (!k) return std::unexpected(k.error());
         koepfe.push_back(*k);
         if (hat(a.doppelt, e->name)) {
@@ -295,9 +298,8 @@ std::expected<Bericht, std::string> schreibeContainer(const Auftrag& a, std::vec
 }  // namespace
 
 std::expected<Bericht, std::string> packe(const Auftrag& a) {
-    if (sodium_init() < 0) return std::unexpected("SHA-256 nicht verfügbar (libsodium)");
-    Bericht bericht;
-    auto gesammelt = sammle(a.ordner, bericht.hinweise);
+    std::vector<std::string> hinweise;
+    auto gesammelt = sammle(a.ordner, hinweise);
     if (!gesammelt) return std::unexpected(gesammelt.error());
     std::vector<Eintrag> liste = std::move(*gesammelt);
     // a target inside the folder must not be packed into its own successor
@@ -305,6 +307,15 @@ std::expected<Bericht, std::string> packe(const Auftrag& a) {
         std::error_code ec;
         return e.herkunft == Herkunft::Datei && std::filesystem::equivalent(e.pfad, a.ziel, ec);
     });
+    auto bericht = packeEintraege(a, std::move(liste));
+    if (bericht) bericht->hinweise.insert(bericht->hinweise.begin(), hinweise.begin(), hinweise.end());
+    return bericht;
+}
+
+std::expected<Bericht, std::string> packeEintraege(const Auftrag& a, std::vector<Eintrag> liste,
+                                                   const Fortschritt& gelesen) {
+    if (sodium_init() < 0) return std::unexpected("SHA-256 nicht verfügbar (libsodium)");
+    Bericht bericht;
 
     long long jetzt = std::chrono::duration_cast<std::chrono::seconds>(
                           std::chrono::system_clock::now().time_since_epoch()).count();
@@ -327,8 +338,8 @@ std::expected<Bericht, std::string> packe(const Auftrag& a) {
 
     std::vector<unsigned char> puffer(PUFFER);
     for (Eintrag& e : liste) {
-        if (e.groesse >= GROSS) std::fprintf(stderr, "rv3d-packen: Prüfsummen für %s …\n", e.name.c_str());
-        auto r = berechneSummen(e, a.blockGroesse, puffer, hat(a.doppelt, e.name) ? ZWEITE : "");
+        if (!gelesen && e.groesse >= GROSS) std::fprintf(stderr, "rv3d-packen: Prüfsummen für %s …\n", e.name.c_str());
+        auto r = berechneSummen(e, a.blockGroesse, puffer, hat(a.doppelt, e.name) ? ZWEITE : "", &gelesen);
         if (!r) return std::unexpected(r.error());
     }
 
@@ -341,7 +352,7 @@ std::expected<Bericht, std::string> packe(const Auftrag& a) {
     manifest.groesse = manifest.inhalt.size();
     if (auto r = berechneSummen(manifest, a.blockGroesse, puffer, ""); !r) return std::unexpected(r.error());
 
-    return schreibeContainer(a, reihe, puffer, std::move(bericht));
+    return schreibeContainer(a, reihe, puffer, std::move(bericht), gelesen);
 }
 
 }  // namespace rv3d

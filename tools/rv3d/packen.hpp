@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "eintrag.hpp"
 #include "schalter.hpp"
+#include "summen.hpp"
 
 namespace rv3d {
 
@@ -18,6 +20,13 @@ struct Bericht {
     std::vector<std::string> hinweise;
 };
 
+// Packs the folder `auftrag.ordner`.
 std::expected<Bericht, std::string> packe(const Auftrag& auftrag);
+
+// Packs the given entries (files anywhere, generated text) instead of a folder; `ordner` is not
+// read. Every byte of a file is read twice, once for the digests and once for writing, and
+// `gelesen` hears of each piece.
+std::expected<Bericht, std::string> packeEintraege(const Auftrag& auftrag, std::vector<Eintrag> liste,
+                                                   const Fortschritt& gelesen = {});
 
 }  // namespace rv3d

@@ -58,7 +58,7 @@ namespace {
 std::string fehlertext() { return std::strerror(errno); }
 
 std::expected<void, std::string> dateiDurchlaufen(const Eintrag& e, std::span<unsigned char> puffer,
-                                                  void* ziel, Empfaenger empfang) {
+                                                  void* ziel, Empfaenger empfang, const Fortschritt* melde) {
     int fd = ::open(e.pfad.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::unexpected("Datei nicht lesbar: " + e.name + ": " + fehlertext());
     std::uint64_t gelesen = 0;
@@ -75,6 +75,7 @@ std::expected<void, std::string> dateiDurchlaufen(const Eintrag& e, std::span<un
         if (gelesen > e.groesse) break;
         ergebnis = empfang(ziel, puffer.first(static_cast<std::size_t>(n)));
         if (!ergebnis) break;
+        if (melde && *melde) (*melde)(static_cast<std::uint64_t>(n));
     }
     ::close(fd);
     if (ergebnis && gelesen != e.groesse)
@@ -85,10 +86,10 @@ std::expected<void, std::string> dateiDurchlaufen(const Eintrag& e, std::span<un
 }  // namespace
 
 std::expected<void, std::string> durchlaufe(const Eintrag& e, std::span<unsigned char> puffer,
-                                            void* ziel, Empfaenger empfang) {
+                                            void* ziel, Empfaenger empfang, const Fortschritt* gelesen) {
     switch (e.herkunft) {
         case Herkunft::Datei:
-            return dateiDurchlaufen(e, puffer, ziel, empfang);
+            return dateiDurchlaufen(e, puffer, ziel, empfang, gelesen);
         case Herkunft::Speicher: {
             auto daten = std::span(reinterpret_cast<const unsigned char*>(e.inhalt.data()), e.inhalt.size());
             while (!daten.empty()) {
@@ -159,13 +160,13 @@ void nullSummen(Eintrag& e, std::uint64_t blockGroesse, std::span<unsigned char>
 
 std::expected<void, std::string> berechneSummen(Eintrag& e, std::uint64_t blockGroesse,
                                                 std::span<unsigned char> puffer,
-                                                std::string_view nachsatz) {
+                                                std::string_view nachsatz, const Fortschritt* gelesen) {
     if (e.herkunft == Herkunft::Nullen && nachsatz.empty()) {
         nullSummen(e, blockGroesse, puffer);
         return {};
     }
     Rechner r{Blocksummen(blockGroesse)};
-    if (auto ok = durchlaufe(e, puffer, &r, rechne); !ok) return ok;
+    if (auto ok = durchlaufe(e, puffer, &r, rechne, gelesen); !ok) return ok;
     e.crc = static_cast<std::uint32_t>(r.crc);
     r.summen.dazu(std::span(reinterpret_cast<const unsigned char*>(nachsatz.data()), nachsatz.size()));
     e.digests = r.summen.fertig();

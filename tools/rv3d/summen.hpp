@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -33,14 +34,18 @@ std::string hex(std::span<const unsigned char> bytes);
 
 // Streams the entry's data from its source, piece by piece, through `puffer`; the receiver
 // gets each piece inside that buffer and may change it there.
+// `gelesen`, when given, hears of every piece read from a file (its length in bytes).
 using Empfaenger = std::expected<void, std::string> (*)(void* ziel, std::span<unsigned char>);
+using Fortschritt = std::function<void(std::uint64_t bytes)>;
 std::expected<void, std::string> durchlaufe(const Eintrag& e, std::span<unsigned char> puffer,
-                                            void* ziel, Empfaenger empfang);
+                                            void* ziel, Empfaenger empfang,
+                                            const Fortschritt* gelesen = nullptr);
 
 // Fills e.crc (own bytes) and e.digests (own bytes followed by `nachsatz`, which is what
 // readers see when a second copy with that suffix wins).
 std::expected<void, std::string> berechneSummen(Eintrag& e, std::uint64_t blockGroesse,
                                                 std::span<unsigned char> puffer,
-                                                std::string_view nachsatz);
+                                                std::string_view nachsatz,
+                                                const Fortschritt* gelesen = nullptr);
 
 }  // namespace rv3d

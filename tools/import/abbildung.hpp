@@ -1,0 +1,47 @@
+// The Bestand as project.json: lines with their axis in inspection direction, observations,
+// video, branches; manholes; every PDF of the media as a document; the local origin. Also the
+// list of media to pack and of everything left out, with the reason.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "medien.hpp"
+#include "modell.hpp"
+
+namespace rvimport {
+
+struct Medium {
+    enum class Art { Video, Foto, Dokument };
+    Art art = Art::Foto;
+    std::string eintrag;              // name inside the container
+    std::filesystem::path quelle;     // the file found in the media folder
+    bool umwandeln = false;           // MPEG-2 and the like into H.264 MP4 first
+};
+
+struct Abbildung {
+    std::string projektJson;
+    std::vector<Medium> medien;
+    std::size_t leitungen = 0, feststellungen = 0, schaechte = 0, videos = 0, fotos = 0, dokumente = 0;
+    std::vector<std::string> ausgelassen;  // records left out, with the reason
+    std::vector<std::string> hinweise;     // media missing, videos that will not play
+};
+
+struct Optionen {
+    std::string name;         // the project's name
+    bool umwandeln = false;   // --umwandeln
+    // Whether a video plays in the window as it is (MP4 with H.264).
+    std::function<bool(const std::filesystem::path&)> spielt;
+};
+
+// Moves the observations out of `bestand` line by line, so that the model and the JSON are
+// not both held whole.
+Abbildung bilde(Bestand&& bestand, const Medienverzeichnis& medien, const Optionen& optionen);
+
+// "hh:mm:ss" of whole seconds.
+std::string zeitText(double sekunden);
+
+}  // namespace rvimport

@@ -14,7 +14,7 @@
 const w = globalThis;
 
 // P, RV, sel (replaced on an open and a selection), ANS, cam and the plan's WebGL context
-// (null without WebGL).
+// (null without WebGL), the last plan frame's view-projection matrix (null before one).
 export const jetzt = Object.freeze({
   get P() { return w.P; },
   get RV() { return w.RV; },
@@ -22,6 +22,7 @@ export const jetzt = Object.freeze({
   get ANS() { return w.ANS; },
   get cam() { return w.cam; },
   get planGl() { return w.planGl; },
+  get planM() { return w.planM; },
 });
 
 // helpers
@@ -58,6 +59,7 @@ export const materialName = w.materialName;
 export const dnText = w.dnText;
 // side panel, large photo view, hooks
 export const selectLine = w.selectLine;
+export const zeigeFeststellung = w.zeigeFeststellung;
 export const zeigeBilder = w.zeigeBilder;
 export const rvHaken = w.rvHaken;
 // the host's command bridge (defined before the page's scripts run), null outside the window

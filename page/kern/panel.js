@@ -236,6 +236,23 @@ function showEvent(l, e, knopf) {
   panelInfo(info + ' ');
 }
 
+// An observation shown from elsewhere (the table of all observations): its line is selected
+// when it is not, its row is built if the list has not grown that far, and then it goes as a
+// click in the list goes; `springen` adds what the row's jump button does. A line with
+// confirmed synchronisation needs no more: showing the observation moves its video already.
+export function zeigeFeststellung(li, ei, springen = false) {
+  const l = P && Array.isArray(P.leitungen) ? P.leitungen[li] : null;
+  const e = l && Array.isArray(l.feststellungen) ? l.feststellungen[ei] : null;
+  if (!e) return false;
+  if (li !== sel) selectLine(li);
+  while (listeRest && listeRest.ab <= ei) weitereFeststellungen();
+  const knopf = document.querySelector('#events button[data-e="' + ei + '"]');
+  showEvent(l, e, knopf);
+  if (knopf) knopf.scrollIntoView({ block: 'nearest' });
+  if (springen && sprungMoeglich(l, e) && panelSync(l) !== 'bestaetigt') springe(e);
+  return true;
+}
+
 function springe(e) {
   if (!video) return;
   const zeit = e.xmlZeit == null ? '–' : e.xmlZeit;

@@ -6,6 +6,7 @@ import { cam, canvas, M, project } from './kamera.js';
 import { P } from './zustand.js';
 import { redraw } from './plan-render.js';
 import { selectLine } from './panel.js';
+import { rufe } from './vertrag.js';
 
 const zeiger = new Map();
 let geste = null;
@@ -68,6 +69,7 @@ function zeigerHoch(e) {
   zeiger.delete(e.pointerId);
   geste = null;
   if (moved || !P || zeiger.size) return;
+  if (rufe('planTippen', e.clientX, e.clientY)) return;
   const i = pickLine(e.clientX, e.clientY);
   if (i >= 0) selectLine(i);
 }

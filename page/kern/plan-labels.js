@@ -351,4 +351,5 @@ export function labelSchicht() {
   labelListe = eintraege.filter((e) => !e.el);
   rufe('massnLabels', k);
   rufe('schadenBilder', k);
+  rufe('planMarken', k);
 }

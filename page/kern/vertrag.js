@@ -33,6 +33,9 @@ export const HAKEN = Object.freeze({
   geschossLabels: '(k) → markup: as umgebungLabels',
   massnLabels: '(k): after the label layer is laid out',
   schadenBilder: '(k): after the label layer is laid out',
+  planMarken: '(k): after the label layer is laid out: marks a module keeps over the plan (the measuring points)',
+  // taps on the plan (plan-gesten.js)
+  planTippen: '(clientX, clientY) → true when the module took the tap: a press and release without moving, with a project open, before the line under it is picked; true leaves the selection as it is',
   // the toolbar (leiste.js): at page start, on every open, switch and mode change
   geschossListe: '() → array: the storeys the project has; the switch "Stockwerke" shows only when it is not empty',
   skLeiste: '(): after the core\'s buttons were updated',
@@ -80,6 +83,9 @@ export function veroeffentliche(k) {
     // the plan's WebGL context, null without WebGL: for a module that fills a buffer of its
     // own in it outside a frame (as the buildings do while a project opens)
     planGl: () => k.render.gl,
+    // the last frame's view-projection matrix (column-major), null before the first frame
+    // with a project: for a module that turns a tap into a ray through the plan
+    planM: () => k.kamera.M,
   };
   const namen = {
     // helpers
@@ -103,6 +109,10 @@ export function veroeffentliche(k) {
     wechselText: k.wechsel.wechselText, materialName: k.wechsel.materialName, dnText: k.wechsel.dnText,
     // side panel and large photo view
     selectLine: k.panel.selectLine, zeigeBilder: k.fotogross.zeigeBilder,
+    // (line index, observation index, jump): shows an observation as a click in the side
+    // panel's list does, selecting its line first; with jump also jumps the video as the
+    // list's jump button does, where it offers one. False when there is no such observation.
+    zeigeFeststellung: k.panel.zeigeFeststellung,
     rvHaken,
   };
   for (const [name, lies] of Object.entries(werte)) Object.defineProperty(window, name, { get: lies, enumerable: true });

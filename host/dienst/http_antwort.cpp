@@ -1,5 +1,7 @@
 #include "dienst/http_antwort.hpp"
 
+#include "http/pflichtfelder.hpp"
+
 namespace dienst {
 
 std::string_view statustext(int status) {
@@ -39,6 +41,8 @@ std::string antwortkopf(const http::Antwort& antwort, bool schliessen) {
         laenge_genannt = laenge_genannt || ist_laenge;
         kopf += name + ": " + wert + "\r\n";
     }
+    for (const auto& [name, wert] : http::PFLICHTFELDER)
+        if (!http::kopfwert(antwort.kopfzeilen, name)) kopf += std::string(name) + ": " + wert + "\r\n";
     if (!laenge_genannt && hat_koerper(antwort.status))
         kopf += "Content-Length: " +
                 std::to_string(antwort.strom ? antwort.strom->laenge : antwort.koerper.size()) + "\r\n";

@@ -21,6 +21,9 @@ http::Antwort liefere_seite(std::string_view methode, std::string_view pfad, std
         return antwort;
     }
     if (pfad == "/") pfad = "/index.html";
+    // Browsers ask for /favicon.ico on every load whatever the page names: it is the
+    // application's icon, with the type of what it is.
+    if (pfad == "/favicon.ico") pfad = "/favicon.svg";
     const assets::Asset* asset = assets::finde(pfad);
     if (!asset) return http::fehlerantwort(404, "Unbekannte Adresse");
     auto inhalt = assets::geteilt(*asset);

@@ -5,6 +5,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -12,65 +13,76 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <mutex>
-#include <optional>
-#include <span>
 #include <new>
+#include <optional>
 #include <set>
+#include <span>
 #include <system_error>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "dienst/beantworte.hpp"
 #include "dienst/http_anfrage.hpp"
 #include "dienst/http_antwort.hpp"
+#include "dienst/warteraum.hpp"
 #include "http/fehlerantwort.hpp"
 
 namespace dienst {
 
-// Shared by the server object and every connection thread, so that a thread that outlives
-// stoppe() still finds what it uses.
+// Shared by the server object, its event loop and every thread serving a request, so that a
+// thread that outlives stoppe() still finds what it uses.
 struct Zustand {
     Einstellungen einstellungen;
     std::uint16_t port = 0;
     int lauscher = -1;
-    int wecker = -1;  // eventfd that ends the accept loop
-    int hoechstens = 0;  // connections at once, the setting within the open-files limit
-    // Whole answers made at start, sent when there is no memory or no thread for a request:
-    // an answer about missing memory must not need any.
+    int ereignisse = -1;  // the loop's epoll instance
+    int wecker = -1;      // eventfd that ends the loop
+    int rueckgabe = -1;   // eventfd: a thread has handed a connection back to the loop
+    int hoechstens = 0;   // connections at once, the setting within the open-files limit
+    // Whole answers made at start, sent when there is no memory or no thread for a request, or
+    // by the loop, which must not block: an answer about missing memory must not need any.
     std::string kein_speicher;
     std::string ueberlastet;
     std::string interner_fehler;
+    std::string zu_langsam;
+    // Every connection held, by the loop or by a thread. Only the loop adds to it.
+    std::atomic<int> verbindungen{0};
     std::mutex sperre;
     std::condition_variable leer;
-    std::set<int> verbindungen;
-    int laufend = 0;
+    std::set<int> arbeitend;  // connections a thread is serving
+    // Connections handed back between requests, with what already came of the next one.
+    std::vector<std::pair<int, std::string>> zurueck;
     bool halt = false;
 
     ~Zustand() {
-        if (lauscher >= 0) ::close(lauscher);
-        if (wecker >= 0) ::close(wecker);
+        for (int fd : {lauscher, ereignisse, wecker, rueckgabe})
+            if (fd >= 0) ::close(fd);
     }
 };
 
 namespace {
 
-constexpr int LEERLAUF_SEKUNDEN = 60;  // an idle keep-alive connection is closed after this
 constexpr std::size_t KOERPER_HOECHSTENS = 1024 * 1024;
 // Descriptors kept free of connections, for the project file, the portal and the rest.
 constexpr int RESERVE_DESKRIPTOREN = 64;
-// A connection's thread reads heads, calls the endpoint and sends; the system's default of
-// several MiB per thread would make a thousand connections cost gigabytes of address space.
+// A socket operation of a serving thread that makes no progress for this long ends it.
+constexpr int STILLSTAND_SEKUNDEN = 60;
+// A request's thread calls the endpoint and sends; the system's default of several MiB per
+// thread would make a thousand slow readers cost gigabytes of address space.
 #if defined(__SANITIZE_ADDRESS__) || defined(RV_MIT_SANITIZERN)
 constexpr std::size_t STAPEL = 4 * 1024 * 1024;
 #else
 constexpr std::size_t STAPEL = 512 * 1024;
 #endif
-
-using Uhr = std::chrono::steady_clock;
 
 std::string systemfehler(int nummer) { return std::error_code(nummer, std::generic_category()).message(); }
 
@@ -129,57 +141,27 @@ bool sende_strom(int fd, const http::Koerperstrom& strom, std::span<std::byte> p
     return true;
 }
 
-enum class Kopf { da, geschlossen, zu_gross, zu_langsam };
 
-// Reads until the empty line that ends a request head. A connection may wait idle for the
-// first byte of its next request for a while; from that byte on the whole head must arrive
-// within `frist`, however the client spreads it.
-Kopf lies_kopf(int fd, std::string& puffer, std::string& kopf, std::chrono::milliseconds frist) {
-    std::size_t gesucht_ab = 0;
-    std::optional<Uhr::time_point> bis;
-    if (!puffer.empty()) bis = Uhr::now() + frist;
-    for (;;) {
-        const auto ende = puffer.find("\r\n\r\n", gesucht_ab);
-        if (ende != std::string::npos) {
-            kopf = puffer.substr(0, ende);
-            puffer.erase(0, ende + 4);
-            return Kopf::da;
-        }
-        if (puffer.size() > KOPF_HOECHSTENS) return Kopf::zu_gross;
-        gesucht_ab = puffer.size() >= 3 ? puffer.size() - 3 : 0;
-
-        int warten = LEERLAUF_SEKUNDEN * 1000;
-        if (bis) {
-            const auto rest = std::chrono::ceil<std::chrono::milliseconds>(*bis - Uhr::now()).count();
-            if (rest <= 0) return Kopf::zu_langsam;
-            warten = static_cast<int>(std::min<long long>(rest, warten));
-        }
-        pollfd warte{fd, POLLIN, 0};
-        const int bereit = ::poll(&warte, 1, warten);
-        if (bereit < 0 && errno == EINTR) continue;
-        if (bereit < 0) return Kopf::geschlossen;
-        if (bereit == 0) {
-            if (bis) return Kopf::zu_langsam;
-            return Kopf::geschlossen;  // idle for too long: closed without a word, as usual
-        }
-        char stueck[16 * 1024];
-        const ssize_t n = ::recv(fd, stueck, sizeof stueck, MSG_DONTWAIT);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
-        if (n <= 0) return Kopf::geschlossen;
-        puffer.append(stueck, static_cast<std::size_t>(n));
-        if (!bis) bis = Uhr::now() + frist;
-    }
-}
-
-// Reads and drops a request body of the given length (GET and HEAD carry none as a rule).
-bool verwirf_koerper(int fd, std::string& puffer, std::size_t laenge) {
+// Reads and drops a request body of the given length (GET and HEAD carry none as a rule); it
+// must come within `frist`, like a head. False when the connection ends with it.
+bool verwirf_koerper(int fd, std::string& puffer, std::size_t laenge, std::chrono::milliseconds frist,
+                     const std::string& zu_langsam) {
     const std::size_t schon = std::min(laenge, puffer.size());
     puffer.erase(0, schon);
     laenge -= schon;
+    const auto bis = Uhr::now() + frist;
     char stueck[16 * 1024];
     while (laenge > 0) {
-        const ssize_t n = ::recv(fd, stueck, std::min(laenge, sizeof stueck), 0);
-        if (n < 0 && errno == EINTR) continue;
+        const auto rest = std::chrono::ceil<std::chrono::milliseconds>(bis - Uhr::now()).count();
+        pollfd warte{fd, POLLIN, 0};
+        const int bereit = rest > 0 ? ::poll(&warte, 1, static_cast<int>(rest)) : 0;
+        if (bereit < 0 && errno == EINTR) continue;
+        if (bereit == 0) {
+            sende_alles(fd, zu_langsam, {});
+            return false;
+        }
+        const ssize_t n = ::recv(fd, stueck, std::min(laenge, sizeof stueck), MSG_DONTWAIT);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
         if (n <= 0) return false;
         laenge -= static_cast<std::size_t>(n);
     }
@@ -202,21 +184,10 @@ http::Antwort beantworte_sicher(const http::Anfrage& anfrage, const Zustand& zus
     }
 }
 
-// One request on the connection, answered. False when the connection ends with it. Nothing in
-// here allocates once the first byte of the answer has gone out, so that a failure to
-// allocate can still be answered in full.
-bool bediene_anfrage(const Zustand& zustand, int fd, std::string& puffer) {
-    std::string kopf;
-    switch (lies_kopf(fd, puffer, kopf, zustand.einstellungen.kopf_frist)) {
-        case Kopf::da: break;
-        case Kopf::geschlossen: return false;
-        case Kopf::zu_gross:
-            sende_alles(fd, ganze_antwort(http::fehlerantwort(431, "Anfrage zu groß")), {});
-            return false;
-        case Kopf::zu_langsam:
-            sende_alles(fd, ganze_antwort(http::fehlerantwort(408, "Anfrage kam nicht rechtzeitig an")), {});
-            return false;
-    }
+// One request whose head has arrived, answered. False when the connection ends with it.
+// Nothing in here allocates once the first byte of the answer has gone out, so that a failure
+// to allocate can still be answered in full.
+bool bediene_anfrage(const Zustand& zustand, int fd, const std::string& kopf, std::string& puffer) {
     auto anfrage = lies_anfragekopf(kopf);
     if (!anfrage) {
         sende_alles(fd, ganze_antwort(http::fehlerantwort(anfrage.error(), "Ungültige Anfrage")), {});
@@ -232,7 +203,8 @@ bool bediene_anfrage(const Zustand& zustand, int fd, std::string& puffer) {
             sende_alles(fd, ganze_antwort(http::fehlerantwort(nur_ziffern(*laenge) ? 413 : 400, "Ungültige Anfrage")), {});
             return false;
         }
-        if (!verwirf_koerper(fd, puffer, std::stoull(*laenge))) return false;
+        if (!verwirf_koerper(fd, puffer, std::stoull(*laenge), zustand.einstellungen.kopf_frist, zustand.zu_langsam))
+            return false;
     }
 
     const auto antwort = beantworte_sicher(*anfrage, zustand);
@@ -254,22 +226,39 @@ bool bediene_anfrage(const Zustand& zustand, int fd, std::string& puffer) {
     return offen;
 }
 
-void bediene_verbindung(const Zustand& zustand, int fd) {
-    std::string puffer;
+// Where the head at the start of `puffer` ends (after its empty line), if it is all there.
+std::optional<std::size_t> kopfende(std::string_view puffer, std::size_t gesucht_ab = 0) {
+    const auto ende = puffer.find("\r\n\r\n", gesucht_ab);
+    if (ende == std::string_view::npos) return std::nullopt;
+    return ende;
+}
+
+// Serves the requests whose heads have arrived in `puffer`, one after the other (a client may
+// send several at once). True when the connection stays open for more.
+bool bediene_koepfe(const Zustand& zustand, int fd, std::string& puffer) {
     try {
-        while (bediene_anfrage(zustand, fd, puffer)) {
+        while (const auto ende = kopfende(puffer)) {
+            const std::string kopf = puffer.substr(0, *ende);
+            puffer.erase(0, *ende + 4);
+            if (!bediene_anfrage(zustand, fd, kopf, puffer)) return false;
         }
+        if (puffer.size() > KOPF_HOECHSTENS) {
+            sende_alles(fd, ganze_antwort(http::fehlerantwort(431, "Anfrage zu groß")), {});
+            return false;
+        }
+        return true;
     } catch (const std::bad_alloc&) {
         sende_alles(fd, zustand.kein_speicher, {});
     } catch (...) {
         // Whatever else went wrong before the answer began, it ends this connection only.
         sende_alles(fd, zustand.interner_fehler, {});
     }
+    return false;
 }
 
-// Answers a connection that gets no thread with a whole prepared answer and closes it. What
-// the client already sent is read first, so that closing does not reset the connection and
-// take the answer with it.
+// Answers a connection with a whole prepared answer, without waiting, and closes it. What the
+// client already sent is read first, so that closing does not reset the connection and take
+// the answer with it.
 void lehne_ab(int fd, std::string_view antwort) {
     ::send(fd, antwort.data(), antwort.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     ::shutdown(fd, SHUT_WR);
@@ -277,6 +266,26 @@ void lehne_ab(int fd, std::string_view antwort) {
     while (::recv(fd, rest, sizeof rest, MSG_DONTWAIT) > 0) {
     }
     ::close(fd);
+}
+
+// A thread that served a connection lets go of it: back to the loop to wait for its next
+// request, or closed.
+void lass_los(Zustand& zustand, int fd, std::string puffer, bool offen) {
+    std::lock_guard lock(zustand.sperre);
+    zustand.arbeitend.erase(fd);
+    zustand.leer.notify_all();
+    if (offen && !zustand.halt) {
+        try {
+            zustand.zurueck.emplace_back(fd, std::move(puffer));
+            const std::uint64_t eins = 1;
+            [[maybe_unused]] const auto n = ::write(zustand.rueckgabe, &eins, sizeof eins);
+            return;
+        } catch (const std::bad_alloc&) {
+            // No room to hand it back: it is closed like an idle connection.
+        }
+    }
+    ::close(fd);
+    --zustand.verbindungen;
 }
 
 // A detached thread with a small stack. False when the system gives none.
@@ -301,71 +310,217 @@ bool starte_faden(std::function<void()> arbeit) {
     return true;
 }
 
-void starte_verbindung(const std::shared_ptr<Zustand>& zustand, int fd) {
-    {
-        std::lock_guard lock(zustand->sperre);
-        if (zustand->halt) {
-            ::close(fd);
-            return;
-        }
-        if (zustand->laufend >= zustand->hoechstens) {
-            lehne_ab(fd, zustand->ueberlastet);
-            return;
-        }
-        try {
-            zustand->verbindungen.insert(fd);
-        } catch (const std::bad_alloc&) {
-            lehne_ab(fd, zustand->kein_speicher);
-            return;
-        }
-        ++zustand->laufend;
-    }
-    const auto ende = [zustand, fd](bool abgelehnt) {
-        std::lock_guard lock(zustand->sperre);
-        zustand->verbindungen.erase(fd);
-        if (abgelehnt)
-            lehne_ab(fd, zustand->kein_speicher);
-        else
-            ::close(fd);
-        --zustand->laufend;
-        zustand->leer.notify_all();
-    };
-    bool gestartet = false;
-    try {
-        gestartet = starte_faden([zustand, fd, ende] {
-            bediene_verbindung(*zustand, fd);
-            ende(false);
-        });
-    } catch (const std::bad_alloc&) {
-    }
-    // No thread to be had: this connection is answered and closed, others go on.
-    if (!gestartet) ende(true);
-}
+// The event loop: accepts connections and holds them while they wait for a request or receive
+// its head, so that an idle connection costs a descriptor and no thread; a complete head goes
+// to a thread of its own, which hands the connection back after the answer. It never blocks
+// on a client.
+class Schleife {
+public:
+    explicit Schleife(std::shared_ptr<Zustand> zustand)
+        : zustand_(std::move(zustand)),
+          raum_(Fristen{zustand_->einstellungen.leerlauf, zustand_->einstellungen.kopf_frist,
+                        zustand_->einstellungen.kopf_schonfrist, zustand_->einstellungen.kopf_mindestrate}) {}
 
-void nimm_an(const std::shared_ptr<Zustand>& zustand) {
-    for (;;) {
-        pollfd warte[2] = {{zustand->lauscher, POLLIN, 0}, {zustand->wecker, POLLIN, 0}};
-        if (::poll(warte, 2, -1) < 0) {
-            if (errno == EINTR) continue;
+    void laufe() {
+        epoll_event bereit[256];
+        for (;;) {
+            const int n = ::epoll_wait(zustand_->ereignisse, bereit, 256, wartezeit());
+            if (n < 0 && errno != EINTR) break;
+            for (int i = 0; i < n; ++i) {
+                const int fd = bereit[i].data.fd;
+                if (fd == zustand_->wecker) return raeume_auf();
+                if (fd == zustand_->rueckgabe)
+                    nimm_zurueck();
+                else if (fd == zustand_->lauscher)
+                    nimm_an();
+                else
+                    lies(fd);
+            }
+            const auto jetzt = Uhr::now();
+            for (const auto& ende : raum_.abgelaufen(jetzt)) beende(ende);
+            if (pause_bis_ && *pause_bis_ <= jetzt) {
+                pause_bis_.reset();
+                beobachte(zustand_->lauscher, EPOLL_CTL_MOD, EPOLLIN);
+            }
+        }
+        raeume_auf();
+    }
+
+private:
+    int wartezeit() const {
+        auto frist = raum_.naechste_frist();
+        if (pause_bis_ && (!frist || *pause_bis_ < *frist)) frist = pause_bis_;
+        if (!frist) return -1;
+        const auto ms = std::chrono::ceil<std::chrono::milliseconds>(*frist - Uhr::now()).count();
+        return static_cast<int>(std::clamp<long long>(ms, 0, 60'000));
+    }
+
+    bool beobachte(int fd, int wie, std::uint32_t was) {
+        epoll_event ereignis{};
+        ereignis.events = was;
+        ereignis.data.fd = fd;
+        return ::epoll_ctl(zustand_->ereignisse, wie, fd, &ereignis) == 0;
+    }
+
+    // A connection the loop holds, closed: silently when idle, with 408 when its head was late.
+    void beende(const Warteraum::Ende& ende) {
+        ::epoll_ctl(zustand_->ereignisse, EPOLL_CTL_DEL, ende.fd, nullptr);
+        puffer_.erase(ende.fd);
+        if (ende.grund == Warteraum::Grund::zu_langsam)
+            lehne_ab(ende.fd, zustand_->zu_langsam);
+        else
+            ::close(ende.fd);
+        --zustand_->verbindungen;
+    }
+
+    // Makes room for one more connection: the longest idle one gives way. False when every
+    // connection is being served.
+    bool mache_platz() {
+        const auto ende = raum_.weiche();
+        if (ende) beende(*ende);
+        return ende.has_value();
+    }
+
+    void nimm_an() {
+        // A bounded number at a time, so that a flood of connections cannot starve the rest.
+        for (int i = 0; i < 64; ++i) {
+            const int fd = ::accept4(zustand_->lauscher, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd < 0) {
+                if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                    if (mache_platz()) continue;
+                    // Nothing to give way: the listener rests a moment instead of spinning.
+                    beobachte(zustand_->lauscher, EPOLL_CTL_MOD, 0);
+                    pause_bis_ = Uhr::now() + std::chrono::milliseconds(50);
+                    return;
+                }
+                if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+                continue;  // an aborted handshake
+            }
+            if (zustand_->verbindungen.load() >= zustand_->hoechstens && !mache_platz()) {
+                lehne_ab(fd, zustand_->ueberlastet);
+                continue;
+            }
+            // The serving threads block on the socket; these bound how long they wait.
+            timeval frist{STILLSTAND_SEKUNDEN, 0};
+            ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &frist, sizeof frist);
+            ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &frist, sizeof frist);
+            const int ein = 1;
+            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &ein, sizeof ein);
+            if (!halte(fd, {})) lehne_ab(fd, zustand_->kein_speicher);
+        }
+    }
+
+    // Takes a connection into the loop's care, with what already came of its next request.
+    bool halte(int fd, std::string schon) {
+        try {
+            const auto jetzt = Uhr::now();
+            raum_.ruhend(fd, jetzt);
+            raum_.empfangen(fd, schon.size(), jetzt);
+            puffer_[fd] = std::move(schon);
+        } catch (const std::bad_alloc&) {
+            raum_.entferne(fd);
+            puffer_.erase(fd);
+            return false;
+        }
+        if (!beobachte(fd, EPOLL_CTL_ADD, EPOLLIN | EPOLLRDHUP)) {
+            raum_.entferne(fd);
+            puffer_.erase(fd);
+            return false;
+        }
+        ++zustand_->verbindungen;
+        return true;
+    }
+
+    void nimm_zurueck() {
+        std::uint64_t zahl;
+        [[maybe_unused]] const auto n = ::read(zustand_->rueckgabe, &zahl, sizeof zahl);
+        std::vector<std::pair<int, std::string>> zurueck;
+        {
+            std::lock_guard lock(zustand_->sperre);
+            zurueck.swap(zustand_->zurueck);
+        }
+        for (auto& [fd, schon] : zurueck) {
+            --zustand_->verbindungen;  // counted again by halte()
+            if (!halte(fd, std::move(schon))) ::close(fd);
+        }
+    }
+
+    void lies(int fd) {
+        const auto gehalten = puffer_.find(fd);
+        if (gehalten == puffer_.end()) return;
+        std::string& puffer = gehalten->second;
+        char stueck[16 * 1024];
+        const ssize_t n = ::recv(fd, stueck, sizeof stueck, MSG_DONTWAIT);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return;
+        if (n <= 0) {
+            raum_.entferne(fd);
+            return beende({fd, Warteraum::Grund::leerlauf});
+        }
+        const std::size_t vorher = puffer.size();
+        try {
+            puffer.append(stueck, static_cast<std::size_t>(n));
+        } catch (const std::bad_alloc&) {
+            raum_.entferne(fd);
+            ::epoll_ctl(zustand_->ereignisse, EPOLL_CTL_DEL, fd, nullptr);
+            puffer_.erase(gehalten);
+            lehne_ab(fd, zustand_->kein_speicher);
+            --zustand_->verbindungen;
             return;
         }
-        if (warte[1].revents) return;
-        if (!(warte[0].revents & POLLIN)) continue;
-        const int fd = ::accept4(zustand->lauscher, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) {
-            // Out of descriptors or an aborted handshake: wait a moment instead of spinning.
-            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
-                ::poll(nullptr, 0, 50);
-            continue;
-        }
-        timeval frist{LEERLAUF_SEKUNDEN, 0};
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &frist, sizeof frist);
-        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &frist, sizeof frist);
-        const int ein = 1;
-        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &ein, sizeof ein);
-        starte_verbindung(zustand, fd);
+        raum_.empfangen(fd, static_cast<std::size_t>(n), Uhr::now());
+        if (kopfende(puffer, vorher >= 3 ? vorher - 3 : 0) || puffer.size() > KOPF_HOECHSTENS) uebergib(fd);
     }
-}
+
+    // A complete head: its connection goes to a thread of its own until the answer is out.
+    void uebergib(int fd) {
+        raum_.entferne(fd);
+        ::epoll_ctl(zustand_->ereignisse, EPOLL_CTL_DEL, fd, nullptr);
+        const auto gehalten = puffer_.find(fd);
+        std::string puffer = std::move(gehalten->second);
+        puffer_.erase(gehalten);
+        bool gestartet = false;
+        try {
+            {
+                std::lock_guard lock(zustand_->sperre);
+                zustand_->arbeitend.insert(fd);
+            }
+            gestartet = starte_faden([zustand = zustand_, fd, puffer = std::move(puffer)]() mutable {
+                const bool offen = bediene_koepfe(*zustand, fd, puffer);
+                lass_los(*zustand, fd, std::move(puffer), offen);
+            });
+        } catch (const std::bad_alloc&) {
+        }
+        if (gestartet) return;
+        // No thread to be had: this connection is answered and closed, others go on.
+        {
+            std::lock_guard lock(zustand_->sperre);
+            zustand_->arbeitend.erase(fd);
+        }
+        lehne_ab(fd, zustand_->kein_speicher);
+        --zustand_->verbindungen;
+    }
+
+    // The loop ends: the connections it holds are closed; those a thread serves end there.
+    void raeume_auf() {
+        for (const auto& [fd, puffer] : puffer_) {
+            ::close(fd);
+            --zustand_->verbindungen;
+        }
+        puffer_.clear();
+        std::lock_guard lock(zustand_->sperre);
+        zustand_->halt = true;
+        for (const auto& [fd, schon] : zustand_->zurueck) {
+            ::close(fd);
+            --zustand_->verbindungen;
+        }
+        zustand_->zurueck.clear();
+    }
+
+    std::shared_ptr<Zustand> zustand_;
+    Warteraum raum_;
+    std::unordered_map<int, std::string> puffer_;  // every connection the loop holds
+    std::optional<Uhr::time_point> pause_bis_;    // the listener rests until then
+};
 
 // How many connections fit into the open-files limit beside what else the process opens.
 int verbindungen_moeglich(int gewuenscht) {
@@ -380,7 +535,8 @@ std::expected<void, std::string> pruefe(const Einstellungen& e) {
         e.praefix.find_first_of("?#% ") != std::string::npos)
         return std::unexpected("Ungültiges Pfadpräfix für den Lesedienst");
     if (!e.endpunkt) return std::unexpected("Kein Lesedienst angegeben");
-    if (e.hoechstens_verbindungen < 1 || e.kopf_frist.count() < 1)
+    if (e.hoechstens_verbindungen < 1 || e.kopf_frist.count() < 1 || e.leerlauf.count() < 1 ||
+        e.kopf_schonfrist.count() < 0)
         return std::unexpected("Ungültige Grenzen für den Lesedienst");
     return {};
 }
@@ -397,7 +553,7 @@ std::expected<std::unique_ptr<Server>, std::string> Server::starte(Einstellungen
                " auf 127.0.0.1 nicht öffnen: " + systemfehler(nummer);
     };
 
-    zustand->lauscher = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    zustand->lauscher = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (zustand->lauscher < 0) return std::unexpected(fehlertext(errno));
     const int ein = 1;
     ::setsockopt(zustand->lauscher, SOL_SOCKET, SO_REUSEADDR, &ein, sizeof ein);
@@ -417,12 +573,24 @@ std::expected<std::unique_ptr<Server>, std::string> Server::starte(Einstellungen
     zustand->interner_fehler = ganze_antwort(lesedienst::fehlerantwort(500, "Interner Fehler"));
     zustand->ueberlastet = ganze_antwort(
         lesedienst::fehlerantwort(503, "Zu viele Verbindungen zugleich. Bitte gleich noch einmal versuchen."));
+    zustand->zu_langsam = ganze_antwort(http::fehlerantwort(408, "Anfrage kam nicht rechtzeitig an"));
+
     zustand->wecker = ::eventfd(0, EFD_CLOEXEC);
-    if (zustand->wecker < 0) return std::unexpected(fehlertext(errno));
+    zustand->rueckgabe = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    zustand->ereignisse = ::epoll_create1(EPOLL_CLOEXEC);
+    if (zustand->wecker < 0 || zustand->rueckgabe < 0 || zustand->ereignisse < 0)
+        return std::unexpected(fehlertext(errno));
+    for (int fd : {zustand->lauscher, zustand->wecker, zustand->rueckgabe}) {
+        epoll_event ereignis{};
+        ereignis.events = EPOLLIN;
+        ereignis.data.fd = fd;
+        if (::epoll_ctl(zustand->ereignisse, EPOLL_CTL_ADD, fd, &ereignis) < 0)
+            return std::unexpected(fehlertext(errno));
+    }
 
     std::unique_ptr<Server> server(new Server(zustand, zustand->port));
     try {
-        server->annehmer_ = std::thread([zustand] { nimm_an(zustand); });
+        server->annehmer_ = std::thread([zustand] { Schleife(zustand).laufe(); });
     } catch (const std::system_error& e) {
         return std::unexpected("Der Dienst kann nicht starten: " + std::string(e.what()));
     }
@@ -440,11 +608,10 @@ void Server::stoppe() {
     [[maybe_unused]] const auto n = ::write(zustand_->wecker, &eins, sizeof eins);
     annehmer_.join();
     std::unique_lock lock(zustand_->sperre);
-    zustand_->halt = true;
     ::close(zustand_->lauscher);
     zustand_->lauscher = -1;
-    for (int fd : zustand_->verbindungen) ::shutdown(fd, SHUT_RDWR);
-    zustand_->leer.wait_for(lock, std::chrono::seconds(5), [this] { return zustand_->laufend == 0; });
+    for (int fd : zustand_->arbeitend) ::shutdown(fd, SHUT_RDWR);
+    zustand_->leer.wait_for(lock, std::chrono::seconds(5), [this] { return zustand_->arbeitend.empty(); });
 }
 
 }  // namespace dienst

@@ -1,6 +1,7 @@
 #pragma once
-// The loopback HTTP server: 127.0.0.1 only, one thread per connection, the Host check, the
-// reading endpoint below a path prefix and, optionally, the embedded page.
+// The loopback HTTP server: 127.0.0.1 only, the Host check, the reading endpoint below a path
+// prefix and, optionally, the embedded page. One event loop holds the connections between
+// requests; each request whose head has arrived is answered on a thread of its own.
 //
 //   auto server = dienst::Server::starte({.port = 0, .praefix = "/" + token});
 //   if (!server) … server.error() is a German text …
@@ -27,8 +28,9 @@ public:
 
     std::uint16_t port() const { return port_; }
 
-    // Stops accepting, ends open connections and waits a few seconds for their threads;
-    // a thread still inside a read ends on its own. Safe to call twice.
+    // Stops accepting, closes idle connections, ends those being answered and waits a few
+    // seconds for their threads; a thread still inside a read ends on its own. Safe to call
+    // twice.
     void stoppe();
 
 private:

@@ -167,3 +167,47 @@ test('Einträge des Projekts laufen nie als Skript, auch nicht vom eigenen Urspr
   assert.deepEqual(meldungen.filter((m) => !/boese/.test(m)), []);
   await seite.close();
 });
+
+// Raw requests, as another program or a hostile page's browser would send them.
+function frage(pfad, { methode = 'GET', kopf = {} } = {}) {
+  const ziel = new URL(basis);
+  return new Promise((gut, schlecht) => {
+    const anfrage = require('node:http').request({
+      host: '127.0.0.1', port: ziel.port, path: pfad, method: methode,
+      headers: { Host: ziel.host, ...kopf },
+    }, (antwort) => {
+      const teile = [];
+      antwort.on('data', (t) => teile.push(t));
+      antwort.on('end', () => gut({ status: antwort.statusCode, kopf: antwort.headers, koerper: Buffer.concat(teile) }));
+    });
+    anfrage.on('error', schlecht);
+    anfrage.end();
+  });
+}
+
+test('jede Antwort des Dienstes sagt nosniff, auch jede Ablehnung', async () => {
+  const faelle = [
+    ['/', {}, 200],
+    ['/gibt-es-nicht', {}, 404],
+    ['/', { methode: 'OPTIONS' }, 204],
+    ['/', { methode: 'POST' }, 405],
+    ['/rv/index', {}, 200],
+    ['/rv/e/fehlt.jpg', {}, 404],
+    ['/rv/index', { kopf: { Origin: 'http://evil.example' } }, 403],
+    ['/rv/index', { kopf: { Host: 'evil.example' } }, 403],
+  ];
+  for (const [pfad, wie, status] of faelle) {
+    const a = await frage(pfad, wie);
+    assert.equal(a.status, status, `${pfad} ${JSON.stringify(wie)}`);
+    assert.equal(a.kopf['x-content-type-options'], 'nosniff', `${pfad} ${JSON.stringify(wie)}`);
+  }
+});
+
+test('/favicon.ico ist das Symbol der Anwendung', async () => {
+  const ico = await frage('/favicon.ico');
+  const svg = await frage('/favicon.svg');
+  assert.equal(ico.status, 200);
+  assert.equal(ico.kopf['content-type'], 'image/svg+xml');
+  assert.ok(ico.koerper.includes('<svg'), String(ico.koerper).slice(0, 100));
+  assert.deepEqual(ico.koerper, svg.koerper);
+});

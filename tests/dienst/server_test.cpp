@@ -143,6 +143,7 @@ TEST_F(Laufend, HandlerAntwortGehtUnveraendertHinaus) {
         EXPECT_EQ(a.wert("Content-Range"), "bytes 10-14/100") << bereich;
         EXPECT_EQ(a.kopf.find("Content-Range", a.kopf.find("Content-Range") + 1), std::string::npos);
         EXPECT_EQ(a.wert("Content-Type"), "video/mp4") << bereich;
+        EXPECT_EQ(a.wert("X-Content-Type-Options"), "nosniff") << "jede Antwort, auch die eines fremden Endpunkts";
     }
     ASSERT_EQ(endpunkt->anfragen.size(), 7u);
     EXPECT_EQ(*http::kopfwert(endpunkt->anfragen[1].kopfzeilen, "range"), "bytes=+10-+19");
@@ -467,25 +468,84 @@ TEST(Server, OhneSpeicherDieVorbereiteteAntwort) {
     EXPECT_EQ(frage((*server)->port(), get("/rv/index", host)).status, 200);
 }
 
-// Beyond the limit a connection is answered 503 and closed at once; a freed place is taken.
-TEST(Server, UeberzaehligeVerbindungenBekommen503) {
+// Whether the server has closed this connection: it reads the end (or a reset) within 10 s.
+bool geschlossen(int fd) {
+    pollfd warte{fd, POLLIN, 0};
+    if (::poll(&warte, 1, 10'000) <= 0) return false;
+    char byte;
+    return ::recv(fd, &byte, 1, MSG_DONTWAIT) <= 0;
+}
+
+// At the limit, idle connections give way for a new one, the longest idle first: one kept
+// alive after its answer as well as one that never sent a byte. The rest stay usable.
+TEST(Server, RuhendeVerbindungenWeichenDerAeltestenZuerst) {
     auto server = dienst::Server::starte({.hoechstens_verbindungen = 3, .endpunkt = [](const Anfrage&) { return Antwort{}; }});
     ASSERT_TRUE(server.has_value());
     const auto port = (*server)->port();
     const std::string host = "127.0.0.1:" + std::to_string(port);
-    std::vector<int> ruhend;
-    for (int i = 0; i < 3; ++i) ruhend.push_back(verbinde(port));
-    for (int fd : ruhend) ASSERT_GE(fd, 0);
-    // The third idle connection has its thread once a fourth is turned away.
-    Geantwortet zu_viel;
-    for (int versuch = 0; versuch < 100 && zu_viel.status != 503; ++versuch) zu_viel = frage(port, get("/rv/index", host));
+    const int bedient = verbinde(port);  // answered once, then kept alive
+    ASSERT_GE(bedient, 0);
+    sende(bedient, get("/rv/index", host));
+    std::string rest;
+    ASSERT_EQ(lies_antwort(bedient, rest).status, 200);
+    std::vector<int> stumm;  // never send anything
+    for (int i = 0; i < 2; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));  // a clear order
+        stumm.push_back(verbinde(port));
+        ASSERT_GE(stumm.back(), 0);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+
+    // Each new one is answered and stays open, kept alive.
+    std::vector<int> neu;
+    const auto frage_neu = [&] {
+        neu.push_back(verbinde(port));
+        sende(neu.back(), get("/rv/index", host));
+        std::string rest;
+        return lies_antwort(neu.back(), rest).status;
+    };
+    EXPECT_EQ(frage_neu(), 200);
+    EXPECT_TRUE(geschlossen(bedient)) << "die am längsten ruhende Verbindung weicht";
+    EXPECT_EQ(frage_neu(), 200);
+    EXPECT_TRUE(geschlossen(stumm[0]));
+    // The newest of the first ones is still served on its own connection.
+    sende(stumm[1], get("/rv/index", host));
+    rest.clear();
+    EXPECT_EQ(lies_antwort(stumm[1], rest).status, 200);
+    for (int fd : {bedient, stumm[0], stumm[1]}) ::close(fd);
+    for (int fd : neu) ::close(fd);
+}
+
+// Only when every connection is being answered is a new one turned away, with 503 at once;
+// once one is free again, requests are served.
+TEST(Server, NurWennAlleArbeitenBekommtEineNeue503) {
+    std::promise<void> frei;
+    auto los = frei.get_future().share();
+    std::atomic<int> im_endpunkt{0};
+    auto server = dienst::Server::starte({.hoechstens_verbindungen = 2, .endpunkt = [&](const Anfrage& a) {
+        if (a.pfad == "/warte") {
+            ++im_endpunkt;
+            los.wait_for(std::chrono::seconds(20));
+        }
+        return Antwort{};
+    }});
+    ASSERT_TRUE(server.has_value());
+    const auto port = (*server)->port();
+    const std::string host = "127.0.0.1:" + std::to_string(port);
+    std::vector<std::future<Geantwortet>> wartend;
+    for (int i = 0; i < 2; ++i)
+        wartend.push_back(std::async(std::launch::async, [&] { return frage(port, get("/rv/warte", host)); }));
+    for (int i = 0; i < 1000 && im_endpunkt.load() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(im_endpunkt.load(), 2);
+
+    const auto zu_viel = frage(port, get("/rv/index", host));
     EXPECT_EQ(zu_viel.status, 503);
     EXPECT_EQ(zu_viel.wert("Connection"), "close");
     EXPECT_NE(zu_viel.koerper.find("Zu viele Verbindungen"), std::string::npos) << zu_viel.koerper;
     EXPECT_EQ(zu_viel.wert("Content-Length"), std::to_string(zu_viel.koerper.size()));
 
-    ::close(ruhend.back());
-    ruhend.pop_back();
+    frei.set_value();
+    for (auto& w : wartend) EXPECT_EQ(w.get().status, 200);
     Geantwortet danach;
     const auto bis = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (danach.status != 200 && std::chrono::steady_clock::now() < bis) {
@@ -493,7 +553,36 @@ TEST(Server, UeberzaehligeVerbindungenBekommen503) {
         if (danach.status != 200) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_EQ(danach.status, 200);
-    for (int fd : ruhend) ::close(fd);
+}
+
+// A head that trickles in below the minimum rate is answered 408 and closed before the head
+// limit is up; one that arrives at once after a long idle wait is served.
+TEST(Server, TroepfelnderKopfWirdVorDerFristGeschlossen) {
+    const auto kopf_frist = std::chrono::seconds(10);
+    auto server = dienst::Server::starte({.kopf_frist = kopf_frist,
+                                          .kopf_schonfrist = std::chrono::milliseconds(300),
+                                          .kopf_mindestrate = 1024,
+                                          .endpunkt = [](const Anfrage&) { return Antwort{}; }});
+    ASSERT_TRUE(server.has_value());
+    const auto port = (*server)->port();
+    const std::string anfrage = get("/rv/index", "127.0.0.1:" + std::to_string(port));
+    const int langsam = verbinde(port);
+    ASSERT_GE(langsam, 0);
+    const auto anfang = std::chrono::steady_clock::now();
+    std::size_t gesendet = 0;
+    for (; gesendet < anfrage.size(); ++gesendet) {
+        if (::send(langsam, &anfrage[gesendet], 1, MSG_NOSIGNAL) != 1) break;
+        pollfd antwort{langsam, POLLIN, 0};
+        if (::poll(&antwort, 1, 200) > 0) break;  // answered before the head was complete
+    }
+    std::string rest;
+    const auto a = lies_antwort(langsam, rest);
+    ::close(langsam);
+    EXPECT_EQ(a.status, 408);
+    EXPECT_LT(gesendet, anfrage.size());
+    EXPECT_LT(std::chrono::steady_clock::now() - anfang, kopf_frist);
+    EXPECT_EQ(a.koerper, R"({"fehler":"Anfrage kam nicht rechtzeitig an"})");
+    EXPECT_EQ(a.wert("X-Content-Type-Options"), "nosniff");
 }
 
 // A head sent byte by byte must be complete within the limit after its first byte; waiting

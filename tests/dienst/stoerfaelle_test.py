@@ -3,7 +3,7 @@
 
 Real project files from rv3d-packen, the real server process, raw sockets on 127.0.0.1: the
 address space capped with prlimit, many slow clients, connections beyond the open-files
-limit, heads sent byte by byte, malformed heads, the open file rewritten in place, a named
+limit and opened again, heads sent byte by byte, malformed heads, the open file rewritten in place, a named
 pipe as the project. Every case is bounded in time; none measures speed.
 """
 import hashlib
@@ -15,6 +15,7 @@ import shutil
 import socket
 import subprocess
 import tempfile
+import threading
 import time
 import unittest
 
@@ -121,6 +122,40 @@ def frage(dienst, pfad, weitere="", roh=None):
         return status, felder, lies_ganz(s, felder, rest)
 
 
+class Flut(threading.Thread):
+    """Connections that never send a byte; each one the server closes is opened again at once,
+    as an attacker would."""
+
+    def __init__(self, dienst, anzahl):
+        super().__init__(daemon=True)
+        self.dienst = dienst
+        self.offen = {}
+        self.wache = select.poll()
+        for _ in range(anzahl):
+            self.oeffne()
+        self.wieder_geoeffnet = 0
+        self.ende = threading.Event()
+
+    def oeffne(self):
+        s = socket.create_connection(("127.0.0.1", self.dienst.port), timeout=30)
+        self.offen[s.fileno()] = s
+        self.wache.register(s.fileno(), select.POLLIN)
+
+    def run(self):
+        while not self.ende.is_set():
+            for fd, _ in self.wache.poll(50):
+                self.wache.unregister(fd)
+                self.offen.pop(fd).close()
+                self.oeffne()
+                self.wieder_geoeffnet += 1
+
+    def halte(self):
+        self.ende.set()
+        self.join(10)
+        for s in self.offen.values():
+            s.close()
+
+
 class Stoerfaelle(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -206,11 +241,13 @@ class Stoerfaelle(unittest.TestCase):
 
     def test_tausend_koepfe_byte_fuer_byte_sperren_niemanden_aus(self):
         """With the common soft limit of 1,024 open files, a thousand connections sending their
-        heads byte by byte leave room for a fresh request, and each ends with 408 in time."""
+        heads byte by byte leave room for a fresh request, and each is answered 408 before the
+        limit for a whole head (10 s) is up: too slow a head is closed early."""
         _, hart = resource.getrlimit(resource.RLIMIT_NOFILE)
         if hart < 2048:
             self.skipTest(f"die harte Grenze offener Dateien ({hart}) lässt keinen Raum über 1024")
         dienst = self.starte(vorne=("prlimit", f"--nofile=1024:{min(hart, 4096)}", "--"))
+        anfang = time.monotonic()
         langsam = []
         for _ in range(1000):
             s = dienst.verbinde()
@@ -222,13 +259,15 @@ class Stoerfaelle(unittest.TestCase):
         status, _, koerper = frage(dienst, "/rv/index")
         self.assertEqual(status, 200)
         self.assertEqual(json.loads(koerper)["eintraege"][VIDEO]["groesse"], VIDEO_GROESSE)
-        # The slow ones are answered 408 once the limit for a whole head has passed.
-        bis = time.monotonic() + 60
-        offen = list(langsam)
+        offen = {s.fileno(): s for s in langsam}
+        wache = select.poll()
+        for fd in offen:
+            wache.register(fd, select.POLLIN)
         beendet = 0
-        while offen and time.monotonic() < bis:
-            lesbar, _, _ = select.select(offen, [], [], 0.5)
-            for s in lesbar:
+        while offen and time.monotonic() < anfang + 10:
+            for fd, _ in wache.poll(500):
+                s = offen.pop(fd)
+                wache.unregister(fd)
                 try:
                     status, felder, rest = lies_kopf(s)
                     self.assertEqual(status, 408)
@@ -236,30 +275,32 @@ class Stoerfaelle(unittest.TestCase):
                     beendet += 1
                 except ConnectionError:
                     self.fail("langsame Verbindung ohne Antwort geschlossen")
-                offen.remove(s)
                 s.close()
-        for s in offen:
+        for s in offen.values():
             s.close()
-        self.assertEqual(beendet, 1000)
+        self.assertEqual(beendet, 1000, "nicht vor der Frist für einen ganzen Kopf geschlossen")
 
-    def test_mehr_verbindungen_als_dateien_bekommen_503(self):
-        """Beyond what the open-files limit allows, a connection is answered 503 and closed;
-        once the others are gone, requests are served again."""
-        dienst = self.starte(vorne=("prlimit", "--nofile=256:256", "--"))
-        ruhend = [dienst.verbinde() for _ in range(250)]
-        # turned away at once, before it sends anything
-        status, felder, rest = lies_kopf(ruhend[-1])
-        self.assertEqual((status, felder["connection"]), (503, "close"))
-        self.assertIn("Zu viele Verbindungen", json.loads(lies_ganz(ruhend[-1], felder, rest))["fehler"])
-        for s in ruhend:
-            s.close()
-        bis = time.monotonic() + 30
-        while True:
-            status, _, _ = frage(dienst, "/rv/index")
-            if status == 200 or time.monotonic() > bis:
-                break
-            time.sleep(0.1)
-        self.assertEqual(status, 200)
+    def test_flut_stummer_verbindungen_sperrt_niemanden_aus(self):
+        """1,100 connections that send nothing, against an open-files limit of 1,024 soft /
+        4,096 hard, each opened again as soon as the server closes it: while the flood holds,
+        fresh requests are answered (not 503), because the longest idle connections give way."""
+        _, hart = resource.getrlimit(resource.RLIMIT_NOFILE)
+        if hart < 2400:
+            self.skipTest(f"die harte Grenze offener Dateien ({hart}) reicht nicht für die Flut")
+        dienst = self.starte(vorne=("prlimit", f"--nofile=1024:{min(hart, 4096)}", "--"))
+        flut = Flut(dienst, 1100)
+        try:
+            flut.start()
+            for _ in range(10):
+                status, _, koerper = frage(dienst, "/rv/index")
+                self.assertEqual(status, 200, koerper[:200])
+                self.assertEqual(json.loads(koerper)["name"], "a.rv3d")
+                time.sleep(0.2)
+            self.assertTrue(flut.is_alive())
+        finally:
+            flut.halte()
+        self.assertGreater(flut.wieder_geoeffnet, 0, "keine ruhende Verbindung hat Platz gemacht")
+        self.assertTrue(dienst.lebt())
 
     def test_kaputte_koepfe(self):
         dienst = self.starte()

@@ -135,6 +135,7 @@ class EchtesFenster(unittest.TestCase):
         self.assertTrue(e["basisGleich"], e["basis"])
         self.assertEqual(e["indexHttp"], "Kanal Nord.rv3d")
         self.assertEqual(e["indexSchema"], "Kanal Nord.rv3d")
+        self.assertEqual(e["nosniff"], {"seite": [200, "nosniff"], "seiteFehlt": [404, "nosniff"]})
         video = e["video"]
         self.assertIsNone(video["fehler"], e)
         self.assertGreater(video["currentTime"], 0.5, e)

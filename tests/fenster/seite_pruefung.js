@@ -45,6 +45,17 @@ try {
 } catch (e) {
   ergebnis.indexSchema = 'FEHLER: ' + String(e);
 }
+// Every answer of the page's scheme says nosniff, errors included. (The other addresses are of
+// another origin, whose field the page cannot read; their tests ask them directly.)
+ergebnis.nosniff = {};
+for (const [name, adresse] of [['seite', location.origin + '/index.html'], ['seiteFehlt', location.origin + '/gibt-es-nicht']]) {
+  try {
+    const antwort = await fetch(adresse);
+    ergebnis.nosniff[name] = [antwort.status, antwort.headers.get('x-content-type-options')];
+  } catch (e) {
+    ergebnis.nosniff[name] = 'FEHLER: ' + String(e);
+  }
+}
 
 // A video plays from the project through the address the page uses for entries.
 const video = document.createElement('video');

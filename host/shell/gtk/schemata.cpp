@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "http/ganze_antwort.hpp"
+#include "http/pflichtfelder.hpp"
 
 #include "shell/gtk/intern.hpp"
 
@@ -29,6 +30,8 @@ void sende(WebKitURISchemeRequest* anfrage, int status, const http::Kopfzeilen& 
     // content type is lost.
     SoupMessageHeaders* kopf = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     for (const auto& [name, wert] : kopfzeilen) soup_message_headers_append(kopf, name.c_str(), wert.c_str());
+    for (const auto& [name, wert] : http::PFLICHTFELDER)
+        if (!http::kopfwert(kopfzeilen, name)) soup_message_headers_append(kopf, name, wert);
     webkit_uri_scheme_response_set_http_headers(antwort, kopf);
     webkit_uri_scheme_request_finish_with_response(anfrage, antwort);
     g_object_unref(antwort);

@@ -15,8 +15,8 @@ straight line through the samples, against the value at 5 minutes); printed with
 the goal. Every integrity check must pass and the check log must hold no error: otherwise the
 run fails (exit status 1), in the short mode as well.
 
---kurz: about a minute and a quarter on the demo project itself (small videos), with the same
-steps in a denser schedule; registered with CTest so that the benchmark cannot rot.
+--kurz (or RV_BENCH_KURZ=1): about a minute and a quarter on the demo project itself (small
+videos), with the same steps in a denser schedule; CTest runs it so that it cannot rot.
 Projects and videos are made in ORDNER (default BUILD/dauerlauf); the 4 GB files stay for the
 next run unless --aufraeumen is given. The samples go to ORDNER/proben.json.
 """
@@ -210,6 +210,7 @@ def main():
     bau = os.path.abspath(a.bau)
     ordner = os.path.abspath(a.ordner or os.path.join(bau, "dauerlauf"))
     os.makedirs(ordner, exist_ok=True)
+    a.kurz = a.kurz or os.environ.get("RV_BENCH_KURZ") == "1"
     plan = PLAENE["kurz" if a.kurz else "voll"]
     arbeit = tempfile.mkdtemp(prefix="rv-dauerlauf-", dir=ordner)
     try:

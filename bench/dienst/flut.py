@@ -10,7 +10,8 @@
    the flood; every status other than 200 is counted.
 2. A head sent one byte every 100 ms: the time until it is answered 408, against the 10 s
    limit for a whole head.
---kurz: five fresh requests and one trickling head, so that CTest keeps it working.
+--kurz (or RV_BENCH_KURZ=1): five fresh requests and one trickling head, so that CTest keeps
+it working.
 """
 import os
 import select
@@ -22,7 +23,7 @@ import threading
 import time
 
 BAU = os.path.abspath(sys.argv[1])
-KURZ = "--kurz" in sys.argv[2:]
+KURZ = "--kurz" in sys.argv[2:] or os.environ.get("RV_BENCH_KURZ") == "1"
 FLUT = 1100
 RUNDEN = 5 if KURZ else 50
 ZIEL = 1.0

@@ -40,6 +40,7 @@ export const redraw = w.redraw;
 export const project = w.project;
 export const buildMesh = w.buildMesh;
 export const neuZeichnen = w.neuZeichnen;
+export const zeigeImPlan = w.zeigeImPlan;
 export const planNetz = w.planNetz;
 // plan geometry and colours
 export const pointAt = w.pointAt;

@@ -6,7 +6,7 @@
 //
 // For automation: window.__rvFeststellungen.
 
-import { jetzt, markerPos, redraw, zeigeFeststellung } from '../vertrag.js';
+import { jetzt, markerPos, zeigeFeststellung, zeigeImPlan } from '../vertrag.js';
 import { feststellungsIndex, zahlText } from './index.js';
 import { ALLE_KLASSEN, filtere, trefferText } from './filter.js';
 import { sortiere } from './sortierung.js';
@@ -114,14 +114,6 @@ function sortieren(spalte) {
   filtern();
 }
 
-// The camera keeps its direction and comes close enough to see the observation on its pipe.
-function kameraHin(l, f) {
-  const cam = jetzt.cam;
-  cam.target = markerPos(l, f, 0);
-  cam.dist = Math.min(cam.dist, 12);
-  redraw();
-}
-
 function waehle(pos) {
   projektPruefen();
   if (pos < 0 || pos >= F.treffer.length) return;
@@ -131,7 +123,7 @@ function waehle(pos) {
   const z = F.index[F.treffer[pos]];
   const l = jetzt.P.leitungen[z.l];
   if (!zeigeFeststellung(z.l, z.e, true)) return;
-  kameraHin(l, l.feststellungen[z.e]);
+  zeigeImPlan(markerPos(l, l.feststellungen[z.e], 0));
 }
 
 function bewege(pos) {

@@ -287,3 +287,12 @@ export function ansicht(art) {
   }
   redraw();
 }
+
+// Turns the camera to a point of the plan: the view keeps its direction and comes close
+// enough (12 m at most) to show a single observation or measure there.
+export function zeigeImPlan(p) {
+  if (!P || !Array.isArray(p)) return;
+  cam.target = [Number(p[0]) || 0, Number(p[1]) || 0, Number(p[2]) || 0];
+  cam.dist = Math.min(cam.dist, 12);
+  redraw();
+}

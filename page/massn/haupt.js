@@ -7,13 +7,14 @@
 // This file wires the module: the side panel's clicks, dragging, the hooks, and what it
 // publishes for the interior view and automation.
 
-import { jetzt, redraw, rvHaken, selectLine } from '../vertrag.js';
+import { jetzt, pointAt, redraw, rvHaken, selectLine, zeigeFeststellung, zeigeImPlan } from '../vertrag.js';
 import { mAnsichtLesen, mGesamt } from './ansicht.js';
 import { massnEcken, massnNetz } from './huellen.js';
 import { massnLabels, mLabelsStart } from './labels.js';
 import { mBereich, massnahmenVon, massnNachId } from './lesen.js';
-import { hexFarbe, mPunkt, mSummen } from './massnahmen.js';
+import { hexFarbe, mPunkt, mSummen, mZahl } from './massnahmen.js';
 import { zeigeMassnahmen } from './panel.js';
+import { zeigeAlle } from './pruefliste.js';
 import { M_STIL } from './stil.js';
 import { M_PUNKT, M_TYPEN, VORSCHAU_ARTEN } from './typen.js';
 import { mFilterEl, mLeiste, setzeMAnsicht } from './wahl.js';
@@ -30,6 +31,18 @@ function massnKlick(ev) {
   } else if (b.dataset.mnur != null) {
     selectLine(Number(b.dataset.mnur));
     setzeMAnsicht('leitung');
+  } else if (b.dataset.mpf != null) {
+    const [li, ei] = b.dataset.mpf.split(':').map(Number);
+    if (zeigeFeststellung(li, ei)) zeigeImPlan(pointAt(P.leitungen[li], P.leitungen[li].feststellungen[ei].station));
+  } else if (b.dataset.mpm != null) {
+    const m = P.massnahmen[Number(b.dataset.mpm)];
+    const li = m ? P.leitungen.findIndex((l) => String(l.id) === String(m.leitung)) : -1;
+    if (li < 0) return;
+    selectLine(li);
+    zeigeImPlan(pointAt(P.leitungen[li], mPunkt(m) ? mZahl(m.von) : (mZahl(m.von) + mZahl(m.bis)) / 2));
+  } else if (b.dataset.mpalle) {
+    zeigeAlle(b.dataset.mpalle);
+    if (P.leitungen[jetzt.sel]) zeigeMassnahmen(P.leitungen[jetzt.sel]);
   } else if (b.dataset.mreset != null) {
     const m = massnNachId(b.dataset.mreset);
     if (m) delete m.labelOffset;

@@ -5,6 +5,7 @@ import { bahnAchsen, bahnPunkt, jetzt, rohrBahn, wirksameWechsel } from '../vert
 import { mGesamt } from './ansicht.js';
 import { massnahmenVon } from './lesen.js';
 import { hexFarbe, mPunkt, mZahl } from './massnahmen.js';
+import { offeneStationen } from './pruefliste.js';
 
 const HUELLE_SEGMENTE = 16;
 const HUELLE_TAFEL = (() => {
@@ -28,12 +29,17 @@ function huellenBasis(l) {
   return jetzt.ANS.rohre ? r0 + Math.max(0.008, 0.13 * r0) : 0.03;
 }
 
+// A damage of class A or B that no measure covers: a red ring outside all hulls, 0.12 m wide.
+const OFFEN_FARBE = [1, 0.16, 0.2];
+
 // The bands of a line's hulls as this build draws them: per measure its hull and the two
-// rings at its ends. None for a line the view shows without measures.
+// rings at its ends, and the rings of its uncovered damages. None for a line the view does
+// not show.
 function huellenBaender(l) {
   if (!mGesamt() && jetzt.P.leitungen[jetzt.sel] !== l) return [];
   const liste = massnahmenVon(l);
-  if (!liste.length) return [];
+  const offen = offeneStationen(l);
+  if (!liste.length && !offen.length) return [];
   const bahn = rohrBahn(l);
   const basis = huellenBasis(l);
   // Long measures innermost; equal lengths keep their execution order (the sort is stable).
@@ -52,6 +58,10 @@ function huellenBaender(l) {
     baender.push({ bahn, a, b: Math.min(b, a + 0.05), rad: rad + 0.014, farbe });
     baender.push({ bahn, a: Math.max(a, b - 0.05), b, rad: rad + 0.014, farbe });
   });
+  const aussen = basis + 0.012 + liste.length * 0.016 + 0.03;
+  for (const s of offen) {
+    baender.push({ bahn, a: Math.max(0, s - 0.06), b: Math.min(bahn.L, s + 0.06), rad: aussen, farbe: OFFEN_FARBE });
+  }
   return baender;
 }
 

@@ -5,6 +5,7 @@ import { esc, jetzt } from '../vertrag.js';
 import { mGesamt } from './ansicht.js';
 import { mBereich, massnahmenVon } from './lesen.js';
 import { mLaengeText, mSummen, mText } from './massnahmen.js';
+import { prueflisteMarkup } from './pruefliste.js';
 
 const M_HINWEIS_3D = 'Im 3D sichtbar im Modus „Sanierung“ (Werkzeugleiste).';
 
@@ -31,7 +32,7 @@ export function zeigeMassnahmen(l) {
   const el = document.getElementById('massn');
   if (!el || !l) return;
   if (mGesamt()) {
-    el.innerHTML = mUmschalter(l) + zeigeGesamtuebersicht();
+    el.innerHTML = mUmschalter(l) + zeigeGesamtuebersicht() + prueflisteMarkup();
     return;
   }
   const liste = massnahmenVon(l);
@@ -39,7 +40,7 @@ export function zeigeMassnahmen(l) {
   if (!liste.length) h += '<div class="muted">Noch keine Maßnahmen für diese Leitung.</div>';
   if (liste.length > 1) h += '<div class="muted">Die Nummern geben die Reihenfolge der Ausführung an.</div>';
   if (liste.length && jetzt.ANS.modus !== 'sanierung') h += '<div class="muted">' + M_HINWEIS_3D + '</div>';
-  el.innerHTML = h;
+  el.innerHTML = h + prueflisteMarkup();
 }
 
 // The overview of all lines as markup (below the switch row).

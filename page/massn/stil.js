@@ -18,6 +18,14 @@ export const M_STIL = `
 .mgl .mglWahl { border: 0; background: none; font-size: 13px; text-align: left; padding: 4px 0; min-height: 0; }
 .mgl .mglNur { float: right; min-height: 26px; padding: 2px 8px; font-size: 11px; }
 .mgm { clear: both; border-left: 4px solid; padding: 2px 7px; margin: 3px 0; font-size: 12px; }
+.mpruef { margin-top: 10px; border-top: 1px solid #2b4057; padding-top: 8px; font-size: 12px; }
+.mpruef h4 { margin: 0 0 4px; font-size: 13px; color: #a8c4da; }
+.mpKopf { font-weight: 600; margin: 6px 0 3px; }
+.mpListe { list-style: none; margin: 0; padding: 0; display: flex; flex-direction: column; gap: 3px; }
+.mpListe button, .mpMehr { width: 100%; text-align: left; min-height: 30px; padding: 4px 8px; font-size: 12px; border-left-width: 4px; }
+.mpMehr { margin-top: 3px; text-align: center; }
+.mpKl { display: inline-block; min-width: 16px; height: 16px; line-height: 16px; border-radius: 8px; text-align: center; font-size: 10px; font-weight: bold; color: #fff; }
+.mpKl.A { background: #b3262b; } .mpKl.B { background: #8a5a00; }
 #mlabels { position: absolute; inset: 0; overflow: hidden; pointer-events: none; }
 #mlabels > svg { position: absolute; inset: 0; width: 100%; height: 100%; overflow: visible; }
 #mlabels .mlabel {

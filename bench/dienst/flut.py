@@ -14,13 +14,16 @@
 it working.
 """
 import os
+import resource
 import select
 import socket
 import statistics
 import subprocess
 import sys
-import threading
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "dienst"))
+from stumme_flut import Flut  # noqa: E402
 
 BAU = os.path.abspath(sys.argv[1])
 KURZ = "--kurz" in sys.argv[2:] or os.environ.get("RV_BENCH_KURZ") == "1"
@@ -28,37 +31,6 @@ FLUT = 1100
 RUNDEN = 5 if KURZ else 50
 ZIEL = 1.0
 KOPF_FRIST = 10.0
-
-
-class Flut(threading.Thread):
-    def __init__(self, port, anzahl):
-        super().__init__(daemon=True)
-        self.port = port
-        self.offen = {}
-        self.wache = select.poll()
-        for _ in range(anzahl):
-            self.oeffne()
-        self.wieder = 0
-        self.ende = threading.Event()
-
-    def oeffne(self):
-        s = socket.create_connection(("127.0.0.1", self.port), timeout=30)
-        self.offen[s.fileno()] = s
-        self.wache.register(s.fileno(), select.POLLIN)
-
-    def run(self):
-        while not self.ende.is_set():
-            for fd, _ in self.wache.poll(50):
-                self.wache.unregister(fd)
-                self.offen.pop(fd).close()
-                self.oeffne()
-                self.wieder += 1
-
-    def halte(self):
-        self.ende.set()
-        self.join(10)
-        for s in self.offen.values():
-            s.close()
 
 
 def frage(port):
@@ -92,7 +64,6 @@ def troepfeln(port):
 
 
 def main():
-    import resource
     _, hart = resource.getrlimit(resource.RLIMIT_NOFILE)
     resource.setrlimit(resource.RLIMIT_NOFILE, (hart, hart))
     dienst = subprocess.Popen(["prlimit", "--nofile=1024:4096", "--", os.path.join(BAU, "rovena-dienst"),
@@ -117,7 +88,7 @@ def main():
     finally:
         dienst.terminate()
         dienst.wait(10)
-    print(f"Flut: {FLUT} stumme Verbindungen (offene Dateien 1024/4096), {flut.wieder} vom Dienst geschlossen "
+    print(f"Flut: {FLUT} stumme Verbindungen (offene Dateien 1024/4096), {flut.wieder_geoeffnet} vom Dienst geschlossen "
           f"und neu geöffnet; {RUNDEN} frische Anfragen:")
     if zeiten:
         mitte, langsamste = statistics.median(zeiten), max(zeiten)

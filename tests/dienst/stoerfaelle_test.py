@@ -15,9 +15,10 @@ import shutil
 import socket
 import subprocess
 import tempfile
-import threading
 import time
 import unittest
+
+from stumme_flut import Flut
 
 DIENST = os.environ["RV_DIENST"]
 PACKEN = os.environ["RV_PACKEN"]
@@ -120,40 +121,6 @@ def frage(dienst, pfad, weitere="", roh=None):
         s.sendall(roh if roh is not None else dienst.anfrage(pfad, weitere))
         status, felder, rest = lies_kopf(s)
         return status, felder, lies_ganz(s, felder, rest)
-
-
-class Flut(threading.Thread):
-    """Connections that never send a byte; each one the server closes is opened again at once,
-    as an attacker would."""
-
-    def __init__(self, dienst, anzahl):
-        super().__init__(daemon=True)
-        self.dienst = dienst
-        self.offen = {}
-        self.wache = select.poll()
-        for _ in range(anzahl):
-            self.oeffne()
-        self.wieder_geoeffnet = 0
-        self.ende = threading.Event()
-
-    def oeffne(self):
-        s = socket.create_connection(("127.0.0.1", self.dienst.port), timeout=30)
-        self.offen[s.fileno()] = s
-        self.wache.register(s.fileno(), select.POLLIN)
-
-    def run(self):
-        while not self.ende.is_set():
-            for fd, _ in self.wache.poll(50):
-                self.wache.unregister(fd)
-                self.offen.pop(fd).close()
-                self.oeffne()
-                self.wieder_geoeffnet += 1
-
-    def halte(self):
-        self.ende.set()
-        self.join(10)
-        for s in self.offen.values():
-            s.close()
 
 
 class Stoerfaelle(unittest.TestCase):
@@ -288,7 +255,7 @@ class Stoerfaelle(unittest.TestCase):
         if hart < 2400:
             self.skipTest(f"die harte Grenze offener Dateien ({hart}) reicht nicht für die Flut")
         dienst = self.starte(vorne=("prlimit", f"--nofile=1024:{min(hart, 4096)}", "--"))
-        flut = Flut(dienst, 1100)
+        flut = Flut(dienst.port, 1100)
         try:
             flut.start()
             for _ in range(10):

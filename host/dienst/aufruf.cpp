@@ -19,8 +19,6 @@ std::expected<Aufruf, std::string> lies_aufruf(const std::vector<std::string>& a
         const std::string& a = argumente[i];
         if (!nur_noch_namen && a == "--") {
             nur_noch_namen = true;
-        } else if (!nur_noch_namen && (a == "--hilfe" || a == "--help" || a == "-h")) {
-            aufruf.hilfe = true;
         } else if (!nur_noch_namen && a == "--port") {
             if (i + 1 == argumente.size()) return std::unexpected("--port braucht eine Zahl");
             auto port = lies_port(argumente[++i]);

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "assets/richtlinie.hpp"
+#include "befehlszeile/befehlszeile.hpp"
 #include "dienst/aufruf.hpp"
 #include "dienst/dateigrenze.hpp"
 #include "dienst/endsignale.hpp"
@@ -17,15 +18,10 @@ int main(int argc, char** argv) {
     std::setlocale(LC_MESSAGES, "");
     std::setlocale(LC_CTYPE, "");
     const std::vector<std::string> argumente(argv + 1, argv + argc);
+    const befehlszeile::Programm programm{"rovena-dienst", befehlszeile::VERSION, dienst::AUFRUF_TEXT};
+    if (const auto status = befehlszeile::allgemeine_schalter(programm, argumente, std::cout)) return *status;
     const auto aufruf = dienst::lies_aufruf(argumente);
-    if (!aufruf) {
-        std::cerr << "rovena-dienst: " << aufruf.error() << "\n" << dienst::AUFRUF_TEXT;
-        return 2;
-    }
-    if (aufruf->hilfe) {
-        std::cout << dienst::AUFRUF_TEXT;
-        return 0;
-    }
+    if (!aufruf) return befehlszeile::lehne_ab(programm, aufruf.error(), std::cerr);
 
     const dienst::Endsignale ende;
 

@@ -10,6 +10,7 @@
 
 #include "assets/assets.hpp"
 #include "assets/richtlinie.hpp"
+#include "befehlszeile/befehlszeile.hpp"
 #include "dienst/dateigrenze.hpp"
 #include "dienst/seite.hpp"
 #include "dienst/server.hpp"
@@ -18,11 +19,13 @@
 #include "lesedienst/bediene.hpp"
 #include "lesedienst/wahl.hpp"
 #include "shell/shell.hpp"
+#include "start/aufruf.hpp"
 #include "start/automatisierung.hpp"
 #include "start/befehle.hpp"
 #include "start/konfiguration.hpp"
 #include "start/uebergabe_ereignis.hpp"
 #include "uebergabe/argumente.hpp"
+#include "update/eingebaut.hpp"
 
 namespace {
 
@@ -89,7 +92,19 @@ std::expected<Aufbau, std::string> baue_anwendung(const std::optional<start::Aut
 }  // namespace
 
 int run(int argc, char** argv) {
-    const std::vector<std::string> argumente(argv + 1, argv + argc);
+    // --help and --version answer without a window, also while one is open; an unknown option
+    // ends here instead of reaching the running window.
+    const befehlszeile::Programm programm{"rovena-viewer", updater::INSTALLIERTE_VERSION, start::HILFE};
+    const std::vector<std::string> aufruf(argv + 1, argv + argc);
+    if (const auto status = befehlszeile::allgemeine_schalter(programm, aufruf, std::cout)) return *status;
+    const auto gelesen = start::lies_aufruf(aufruf);
+    if (!gelesen) return befehlszeile::lehne_ab(programm, gelesen.error(), std::cerr);
+    const std::vector<std::string>& argumente = *gelesen;
+    // The application gets the arguments as read, so that a later launch hands over exactly these.
+    std::vector<char*> anwendungsargumente{argv[0]};
+    for (const auto& argument : argumente) anwendungsargumente.push_back(const_cast<char*>(argument.c_str()));
+    anwendungsargumente.push_back(nullptr);
+
     lesedienst::setze_argumente(uebergabe::argumente_fuer_wahl(argumente));
     // Read once, here; a later launch's switch reaches the window only as a skipped option.
     const auto automatisierung = start::lies_automatisierung(argumente, dokument::prozessumgebung);
@@ -122,7 +137,8 @@ int run(int argc, char** argv) {
     registrierung.seite = [richtlinie = aufbau->richtlinie](std::string_view pfad) {
         return dienst::liefere_seite("GET", pfad, richtlinie);
     };
-    const int status = shell::starte(aufbau->konfiguration, std::move(registrierung), argc, argv);
+    const int status = shell::starte(aufbau->konfiguration, std::move(registrierung),
+                                     static_cast<int>(anwendungsargumente.size() - 1), anwendungsargumente.data());
     aufbau->server->stoppe();
     return status;
 }

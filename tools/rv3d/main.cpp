@@ -1,9 +1,12 @@
 // rv3d-packen ORDNER ZIEL.rv3d [Schalter …]: packs a project folder into a .rv3d container.
 #include <clocale>
 #include <cstdio>
+#include <iostream>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "befehlszeile/befehlszeile.hpp"
 #include "packen.hpp"
 #include "schalter.hpp"
 
@@ -11,17 +14,12 @@ int main(int argc, char** argv) {
     // The system's error texts in the user's language; numbers stay as they are.
     std::setlocale(LC_MESSAGES, "");
     std::setlocale(LC_CTYPE, "");
-    std::vector<std::string_view> argumente(argv + 1, argv + argc);
-    for (std::string_view a : argumente)
-        if (a == "--hilfe" || a == "--help" || a == "-h") {
-            std::fputs(rv3d::AUFRUF.data(), stdout);
-            return 0;
-        }
+    const std::vector<std::string> texte(argv + 1, argv + argc);
+    const befehlszeile::Programm programm{"rv3d-packen", befehlszeile::VERSION, rv3d::AUFRUF};
+    if (const auto status = befehlszeile::allgemeine_schalter(programm, texte, std::cout)) return *status;
+    const std::vector<std::string_view> argumente(texte.begin(), texte.end());
     auto auftrag = rv3d::leseSchalter(argumente);
-    if (!auftrag) {
-        std::fprintf(stderr, "rv3d-packen: %s\n%s", auftrag.error().c_str(), rv3d::AUFRUF.data());
-        return 2;
-    }
+    if (!auftrag) return befehlszeile::lehne_ab(programm, auftrag.error(), std::cerr);
     auto bericht = rv3d::packe(*auftrag);
     if (!bericht) {
         std::fprintf(stderr, "rv3d-packen: %s\n", bericht.error().c_str());

@@ -1,5 +1,7 @@
 #include "schalter.hpp"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 
@@ -37,23 +39,33 @@ std::expected<std::uint64_t, std::string> gibibyte(std::string_view text) {
     return static_cast<std::uint64_t>(std::llround(wert * 1073741824.0));
 }
 
+// The switches that take a value.
+constexpr std::array<std::string_view, 17> MIT_WERT = {
+    "--deflate", "--kopf-kaputt", "--extra-abweichend", "--doppelt", "--zu-lang", "--ohne",
+    "--digest-gross", "--groesse-falsch", "--format", "--format-version", "--kommentar", "--anhang",
+    "--abschneiden", "--verzeichnis-versetzt", "--block-groesse", "--block-kaputt", "--sparse"};
+
 }  // namespace
 
 std::expected<Auftrag, std::string> leseSchalter(std::span<const std::string_view> argumente) {
     Auftrag a;
     std::vector<std::string_view> frei;
+    bool nurNamen = false;  // after "--" a folder may begin with "-"
     for (std::size_t i = 0; i < argumente.size(); ++i) {
         std::string_view s = argumente[i];
-        if (!s.starts_with("--")) {
+        if (nurNamen || s.size() < 2 || s.front() != '-') {
             frei.push_back(s);
             continue;
         }
+        if (s == "--") { nurNamen = true; continue; }
         // switches without a value
         if (s == "--zip64") { a.zip64 = true; continue; }
         if (s == "--verzeichnis-kaputt") { a.verzeichnisKaputt = true; continue; }
         if (s == "--zip64-kaputt") { a.zip64Kaputt = true; continue; }
         if (s == "--ohne-format-version") { a.formatVersion.reset(); continue; }
 
+        if (std::find(MIT_WERT.begin(), MIT_WERT.end(), s) == MIT_WERT.end())
+            return std::unexpected("Unbekannter Schalter: " + std::string(s));
         if (i + 1 >= argumente.size()) return std::unexpected(std::string(s) + " braucht einen Wert");
         std::string_view w = argumente[++i];
         std::string wert(w);

@@ -53,12 +53,20 @@ struct Auftrag {
 };
 
 inline constexpr std::string_view AUFRUF =
-    "Aufruf: rv3d-packen ORDNER ZIEL.rv3d [--zip64] [--deflate NAME] [--kopf-kaputt NAME]\n"
-    "  [--extra-abweichend NAME] [--kommentar N] [--anhang N] [--doppelt NAME] [--abschneiden N]\n"
-    "  [--verzeichnis-versetzt N] [--verzeichnis-kaputt] [--zip64-kaputt] [--zu-lang NAME]\n"
-    "  [--ohne NAME] [--format TEXT] [--format-version TEXT] [--ohne-format-version]\n"
-    "  [--digest-gross NAME] [--block-kaputt NAME:K] [--groesse-falsch NAME]\n"
-    "  [--sparse NAME:GIB] [--block-groesse N]\n";
+    "Aufruf: rv3d-packen ORDNER ZIEL.rv3d [SCHALTER …]\n"
+    "Packt den Projektordner ORDNER (mit project.json) in die Projektdatei ZIEL.rv3d: jede Datei\n"
+    "unkomprimiert, dazu manifest.json mit Größe und SHA-256 jeder Datei (in Blöcken zu 8 MiB).\n"
+    "\n"
+    "  --zip64          immer ZIP64 schreiben\n"
+    "  --help           diese Hilfe zeigen\n"
+    "  --version        die Fassung zeigen\n"
+    "\n"
+    "Schalter für absichtlich beschädigte Dateien (Tests, siehe tools/rv3d/README.md):\n"
+    "  [--deflate NAME] [--kopf-kaputt NAME] [--extra-abweichend NAME] [--kommentar N]\n"
+    "  [--anhang N] [--doppelt NAME] [--abschneiden N] [--verzeichnis-versetzt N]\n"
+    "  [--verzeichnis-kaputt] [--zip64-kaputt] [--zu-lang NAME] [--ohne NAME] [--format TEXT]\n"
+    "  [--format-version TEXT] [--ohne-format-version] [--digest-gross NAME]\n"
+    "  [--block-kaputt NAME:K] [--groesse-falsch NAME] [--sparse NAME:GIB] [--block-groesse N]\n";
 
 std::expected<Auftrag, std::string> leseSchalter(std::span<const std::string_view> argumente);
 

@@ -1,0 +1,10 @@
+# Name of the Debian package file, known before the folders that build and sign it.
+set(RV_DEB_ARCH "")
+find_program(RV_DPKG dpkg)
+if(RV_DPKG)
+  execute_process(COMMAND ${RV_DPKG} --print-architecture OUTPUT_VARIABLE RV_DEB_ARCH OUTPUT_STRIP_TRAILING_WHITESPACE)
+endif()
+if(RV_DEB_ARCH STREQUAL "")
+  set(RV_DEB_ARCH amd64)
+endif()
+set(RV_DEB_DATEI ${CMAKE_BINARY_DIR}/rovena-viewer_${PROJECT_VERSION}_${RV_DEB_ARCH}.deb)

@@ -15,7 +15,7 @@ int main() {
         std::fprintf(stderr, "RV_UPDATE_URL fehlt\n");
         return 1;
     }
-    const updater::Testbetrieb test{adresse, true};
+    const updater::Testbetrieb test{adresse, true, {}};
     const auto angebot = updater::rv_update_pruefen(test);
     if (!angebot || angebot->is_null()) {
         std::fprintf(stderr, "kein Update: %s\n", angebot ? "null" : angebot.error().c_str());

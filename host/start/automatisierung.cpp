@@ -19,6 +19,8 @@ std::optional<Automatisierung> lies_automatisierung(const std::vector<std::strin
     }
     a.fenster.konsole = umgebung("RV_TEST_KONSOLE").has_value();
     if (auto ordner = umgebung("RV_TEST_SPEICHERN_ORDNER")) a.speicherordner = std::filesystem::path(*ordner);
+    // A package install's update download goes there too.
+    a.update.paketordner = a.speicherordner;
     a.update.adresse = umgebung("RV_UPDATE_URL");
     a.update.nur_laden = umgebung("RV_UPDATE_NUR_LADEN").has_value();
     return a;

@@ -10,6 +10,10 @@ extern const std::string_view EINGEBAUTE_ADRESSE;
 extern const std::string_view EINGEBAUTER_SCHLUESSEL;
 // The installer kind in the platform key "linux-{arch}-{kind}".
 extern const std::string_view PAKETART;
+// The Debian architecture of this build ("amd64"), in the name of its Debian package.
+extern const std::string_view DEBIAN_ARCHITEKTUR;
+// The installer kind of the Debian package in the platform key.
+inline constexpr std::string_view DEBIAN_ART = "deb";
 // The version of this program.
 extern const std::string_view INSTALLIERTE_VERSION;
 

@@ -53,7 +53,8 @@ std::string_view plattform() {
 }
 
 std::expected<std::optional<Angebot>, std::string> lies_freigabe(std::string_view json, std::string_view installiert,
-                                                                 std::string_view plattform, std::string_view art) {
+                                                                 std::string_view plattform, std::string_view art,
+                                                                 bool nur_diese_art) {
     const auto ungueltig = [](const std::string& grund) {
         return std::unexpected("Die Update-Beschreibung ist ungültig: " + grund);
     };
@@ -85,11 +86,15 @@ std::expected<std::optional<Angebot>, std::string> lies_freigabe(std::string_vie
     // The package: the platform entry with the installer kind, then the bare platform, or the
     // manifest's own url and signature.
     const nlohmann::json* eintrag = &wurzel;
-    if (const auto plattformen = wurzel.find("platforms"); plattformen != wurzel.end()) {
+    const std::string mit_art = std::string(plattform) + "-" + std::string(art);
+    const auto plattformen = wurzel.find("platforms");
+    if (nur_diese_art && plattformen == wurzel.end()) return ungueltig("kein Paket für " + mit_art);
+    if (plattformen != wurzel.end()) {
         if (!plattformen->is_object()) return ungueltig("„platforms“ ist kein Objekt");
-        const std::string mit_art = std::string(plattform) + "-" + std::string(art);
         if (const auto it = plattformen->find(mit_art); it != plattformen->end()) {
             eintrag = &*it;
+        } else if (nur_diese_art) {
+            return ungueltig("kein Paket für " + mit_art);
         } else if (const auto ohne = plattformen->find(std::string(plattform)); ohne != plattformen->end()) {
             eintrag = &*ohne;
         } else {

@@ -21,8 +21,10 @@ struct Angebot {
 std::string_view plattform();
 
 // Nothing when the offered version is not newer than `installiert`; else the offer with the
-// entry "{plattform}-{art}", or "{plattform}", or the top-level url and signature.
+// entry "{plattform}-{art}", or "{plattform}", or the top-level url and signature. With
+// `nur_diese_art` only the first will do (a Debian package is no folder's archive).
 std::expected<std::optional<Angebot>, std::string> lies_freigabe(std::string_view json, std::string_view installiert,
-                                                                 std::string_view plattform, std::string_view art);
+                                                                 std::string_view plattform, std::string_view art,
+                                                                 bool nur_diese_art = false);
 
 }  // namespace updater

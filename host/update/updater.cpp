@@ -1,9 +1,11 @@
 #include "update/updater.hpp"
 
 #include <curl/curl.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <memory>
 #include <span>
 #include <system_error>
@@ -12,6 +14,7 @@
 #include "update/abruf.hpp"
 #include "update/eingebaut.hpp"
 #include "update/neustart.hpp"
+#include "update/paketverwaltung.hpp"
 
 namespace updater {
 
@@ -72,6 +75,50 @@ std::expected<std::uint64_t, std::string> lade_und_pruefe(const Ausstehend& upda
     return geladen;
 }
 
+// The package manager's update: the release's Debian package, downloaded and verified into a
+// hidden sibling of its name in `ordner`, which takes the name only when it is complete and
+// its signature holds. Nothing of this program is touched.
+std::expected<nlohmann::json, std::string> speichere_debian_paket(const Ausstehend& update,
+                                                                  const std::optional<std::filesystem::path>& ordner) {
+    if (!ordner) {
+        return std::unexpected(std::string(TEXT_NICHT_GELADEN) + "kein Ordner für das Paket (HOME ist nicht gesetzt)");
+    }
+    // The version is a checked semantic version: letters, digits, ".", "-" and "+" only.
+    const std::string name = "rovena-viewer_" + update.angebot.version + "_" + std::string(DEBIAN_ARCHITEKTUR) + ".deb";
+    const std::filesystem::path ziel = *ordner / name;
+    const std::filesystem::path teil = *ordner / ("." + name + ".rv-teil");
+    ::unlink(teil.c_str());  // left by an earlier attempt that was cut off
+    const int fd = ::open(teil.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return std::unexpected(std::string(TEXT_NICHT_GELADEN) + "in " + ordner->string() + " lässt sich nichts anlegen: " +
+                               std::error_code(errno, std::generic_category()).message());
+    }
+    const Datei paket{fd};
+    auto geladen = lade_und_pruefe(update, paket.fd);
+    if (geladen && ::fsync(paket.fd) != 0) {
+        geladen = std::unexpected("das Paket lässt sich nicht speichern: " +
+                                  std::error_code(errno, std::generic_category()).message());
+    }
+    if (geladen && ::rename(teil.c_str(), ziel.c_str()) != 0) {
+        geladen = std::unexpected("das Paket lässt sich nicht als " + ziel.string() + " speichern: " +
+                                  std::error_code(errno, std::generic_category()).message());
+    }
+    if (!geladen) {
+        ::unlink(teil.c_str());
+        return std::unexpected(std::string(TEXT_NICHT_GELADEN) + geladen.error());
+    }
+    return nlohmann::json{{"geladen", *geladen}, {"geprueft", true}, {"installiert", false}, {"datei", ziel.string()}};
+}
+
+// Where downloads go: the user's Downloads, or the home folder itself.
+std::optional<std::filesystem::path> downloads() {
+    const char* heim = std::getenv("HOME");
+    if (heim == nullptr || *heim == '\0') return std::nullopt;
+    std::error_code fehler;
+    const std::filesystem::path ordner = std::filesystem::path(heim) / "Downloads";
+    return std::filesystem::is_directory(ordner, fehler) ? ordner : std::filesystem::path(heim);
+}
+
 }  // namespace
 
 std::expected<Updater, std::string> updater(const Testbetrieb& test) {
@@ -96,21 +143,28 @@ std::expected<Updater, std::string> updater(const Testbetrieb& test) {
 }
 
 std::expected<nlohmann::json, std::string> rv_update_pruefen(const Testbetrieb& test) {
+    return rv_update_pruefen(test, eigenes_paket());
+}
+
+std::expected<nlohmann::json, std::string> rv_update_pruefen(const Testbetrieb& test,
+                                                             const std::optional<std::string>& paket) {
     const auto u = updater(test);
     if (!u) return std::unexpected(u.error());
     const auto text = hole_text(u->adresse);
     if (!text) return std::unexpected("Die Update-Beschreibung konnte nicht geladen werden: " + text.error());
-    auto angebot = lies_freigabe(*text, u->installiert, plattform(), PAKETART);
+    auto angebot = paket ? lies_freigabe(*text, u->installiert, plattform(), DEBIAN_ART, true)
+                         : lies_freigabe(*text, u->installiert, plattform(), PAKETART);
     if (!angebot) return std::unexpected(angebot.error());
 
     nlohmann::json antwort = nullptr;
     if (*angebot) {
         const auto& a = **angebot;
         antwort = {{"version", a.version}, {"aktuell", a.aktuell}, {"notizen", a.notizen}, {"datum", a.datum}};
+        if (paket) antwort["paketverwaltung"] = true;
     }
     std::lock_guard sperre(OFFEN.sperre);
     OFFEN.update.reset();
-    if (*angebot) OFFEN.update = Ausstehend{std::move(**angebot), u->schluessel};
+    if (*angebot) OFFEN.update = Ausstehend{std::move(**angebot), u->schluessel, paket};
     return antwort;
 }
 
@@ -119,6 +173,7 @@ std::expected<nlohmann::json, std::string> installiere_ausstehendes(const Instal
     if (!update) return std::unexpected(std::string(TEXT_KEIN_UPDATE));
     GELADEN = 0;
     GESAMT = 0;
+    if (update->paket) return speichere_debian_paket(*update, ziel.paketordner);
 
     // Beside the installation, so that unpacking reads from the same disk it writes to.
     const auto datei = download_datei(ziel.anwendung ? ziel.anwendung->ordner.parent_path() : std::filesystem::path());
@@ -142,7 +197,7 @@ std::expected<nlohmann::json, std::string> installiere_ausstehendes(const Instal
 }
 
 std::expected<nlohmann::json, std::string> rv_update_installieren(const Testbetrieb& test) {
-    Installationsziel ziel{eigene_anwendung(), {}, test.nur_laden};
+    Installationsziel ziel{eigene_anwendung(), {}, test.nur_laden, test.paketordner ? test.paketordner : downloads()};
     if (ziel.anwendung) {
         ziel.neustart = [programm = ziel.anwendung->ordner / ziel.anwendung->programm] { return starte_neu(programm); };
     }

@@ -32,6 +32,8 @@ inline constexpr std::string_view LOKALE_PRAEFIXE[] = {"http://127.0.0.1:", "htt
 struct Testbetrieb {
     std::optional<std::string> adresse;  // RV_UPDATE_URL: a local manifest in place of the built-in one
     bool nur_laden = false;              // RV_UPDATE_NUR_LADEN: download and verify, install nothing
+    // RV_TEST_SPEICHERN_ORDNER: where a package install's download goes instead of Downloads
+    std::optional<std::filesystem::path> paketordner;
 };
 
 // A configured updater for one check: the manifest's address, the key and the installed version.
@@ -45,6 +47,9 @@ struct Updater {
 struct Ausstehend {
     Angebot angebot;
     Schluessel schluessel;
+    // The package manager's package this program belongs to: the update is its Debian package,
+    // downloaded for the package manager, never installed here.
+    std::optional<std::string> paket;
 };
 struct OffenesUpdate {
     std::mutex sperre;
@@ -60,8 +65,13 @@ extern std::atomic<std::uint64_t> GESAMT;
 // local server.
 std::expected<Updater, std::string> updater(const Testbetrieb& test);
 
-// Blocking; run off the window's thread. Without a newer version: null.
+// Blocking; run off the window's thread. Without a newer version: null. For a program of the
+// package manager (eigenes_paket) the offer is the release's Debian package and says so
+// ("paketverwaltung": true).
 std::expected<nlohmann::json, std::string> rv_update_pruefen(const Testbetrieb& test);
+// The same for a program that belongs to `paket`, or to no package.
+std::expected<nlohmann::json, std::string> rv_update_pruefen(const Testbetrieb& test,
+                                                             const std::optional<std::string>& paket);
 
 // Blocking. Answers only when the test says download only, or with an error: after a
 // successful installation the process is replaced by the new version.
@@ -71,11 +81,14 @@ std::expected<nlohmann::json, std::string> rv_update_installieren(const Testbetr
 nlohmann::json rv_update_stand();
 
 // rv_update_installieren for a given application and restart (the command uses this program's
-// own folder and replaces the process).
+// own folder and replaces the process). A package install's update is only downloaded,
+// verified and saved into `paketordner` as {geladen, geprueft, installiert: false, datei}.
 struct Installationsziel {
     std::expected<Anwendung, std::string> anwendung;
     std::function<std::expected<void, std::string>()> neustart;
     bool nur_laden = false;  // download and verify only
+    // Where the Debian package of a package install is saved (the user's Downloads).
+    std::optional<std::filesystem::path> paketordner;
 };
 std::expected<nlohmann::json, std::string> installiere_ausstehendes(const Installationsziel& ziel);
 

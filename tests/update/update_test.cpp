@@ -24,6 +24,7 @@
 #include "update/eingebaut.hpp"
 #include "update/freigabe.hpp"
 #include "update/minisign.hpp"
+#include "update/paketverwaltung.hpp"
 #include "update/updater.hpp"
 #include "update/version.hpp"
 
@@ -194,7 +195,9 @@ protected:
         schreibe(anwendung / "daten" / "seite.txt", "alte Seite\n");
         fs::permissions(anwendung, fs::perms(0755));
         vorher = abbild(anwendung);
-        test = {server.adresse("/latest-viewer.json"), false};
+        downloads = ordner / "Downloads";
+        fs::create_directories(downloads);
+        test = {server.adresse("/latest-viewer.json"), false, {}};
         updater::GELADEN = 0;
         updater::GESAMT = 0;
     }
@@ -247,7 +250,7 @@ protected:
                                             ++neustarts;
                                             return std::expected<void, std::string>();
                                         },
-                                        test.nur_laden};
+                                        test.nur_laden, downloads};
         return updater::installiere_ausstehendes(ziel);
     }
 
@@ -262,6 +265,7 @@ protected:
     fs::path ordner;
     fs::path anwendung;
     std::map<std::string, std::string> vorher;
+    fs::path downloads;  // where a package install's update goes
     int neustarts = 0;
     updater::Testbetrieb test;  // the test automation's local server
 };
@@ -432,6 +436,120 @@ TEST(Minisign, SchluesselAlsBuildEinstellung) {
     }
 }
 
+TEST(Freigabe, DebianPaketNurAusSeinemEintrag) {
+    const std::string plattform(updater::plattform());
+    const std::string deb = plattform + "-deb";
+    const std::string tar = plattform + "-" + std::string(updater::PAKETART);
+    struct Fall {
+        const char* was;
+        json manifest;
+        std::string url;  // "": refused
+    };
+    const json eintrag_deb = {{"url", "deb"}, {"signature", "s"}};
+    const json eintrag_tar = {{"url", "tar"}, {"signature", "s"}};
+    const std::vector<Fall> faelle = {
+        {"Debian-Eintrag neben dem Archiv", {{"version", "2.0.0"}, {"platforms", {{tar, eintrag_tar}, {deb, eintrag_deb}}}}, "deb"},
+        {"nur das Archiv", {{"version", "2.0.0"}, {"platforms", {{tar, eintrag_tar}}}}, ""},
+        {"nur die Plattform", {{"version", "2.0.0"}, {"platforms", {{plattform, eintrag_tar}}}}, ""},
+        {"Adresse oben", {{"version", "2.0.0"}, {"url", "oben"}, {"signature", "s"}}, ""},
+    };
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.was);
+        const auto ergebnis = updater::lies_freigabe(fall.manifest.dump(), "1.2.3", plattform, updater::DEBIAN_ART, true);
+        if (fall.url.empty()) {
+            ASSERT_FALSE(ergebnis);
+            EXPECT_EQ(ergebnis.error(), "Die Update-Beschreibung ist ungültig: kein Paket für " + deb);
+            continue;
+        }
+        ASSERT_TRUE(ergebnis && *ergebnis) << (ergebnis ? "null" : ergebnis.error());
+        EXPECT_EQ((*ergebnis)->url, fall.url);
+    }
+    // No newer version: null, whatever the entries.
+    EXPECT_FALSE(*updater::lies_freigabe(R"({"version": "1.2.3"})", "1.2.3", plattform, updater::DEBIAN_ART, true));
+}
+
+TEST(Paketverwaltung, BesitzerAusDpkgQuery) {
+    const fs::path programm = "/usr/lib/rovena-viewer/rovena-viewer";
+    struct Fall {
+        const char* was;
+        std::string ausgabe;
+        std::optional<std::string> paket;
+    };
+    const std::vector<Fall> faelle = {
+        {"ein Besitzer", "rovena-viewer: /usr/lib/rovena-viewer/rovena-viewer\n", "rovena-viewer"},
+        {"mit Architektur", "rovena-viewer:amd64: /usr/lib/rovena-viewer/rovena-viewer\n", "rovena-viewer:amd64"},
+        {"als /lib verzeichnet", "rovena-viewer: /lib/rovena-viewer/rovena-viewer", "rovena-viewer"},
+        {"nach einer Umleitung", "diversion by x from: /usr/lib/rovena-viewer/rovena-viewer\n"
+                                 "diversion by x to: /usr/lib/rovena-viewer/rovena-viewer.orig\n"
+                                 "a, b: /usr/lib/rovena-viewer/rovena-viewer\n", "a, b"},
+        {"nur ein ähnlicher Pfad", "x: /usr/lib/rovena-viewer/rovena-viewer-alt\nx: /usr/lib/rovena-viewer\n", std::nullopt},
+        {"nur die Umleitung", "diversion by x from: /usr/lib/rovena-viewer/rovena-viewer\n", std::nullopt},
+        {"dpkg kennt ihn nicht", "", std::nullopt},
+    };
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.was);
+        EXPECT_EQ(updater::paket_in_ausgabe(fall.ausgabe, programm), fall.paket);
+    }
+    // This test program lives in a build folder, which dpkg does not know.
+    EXPECT_EQ(updater::eigenes_paket(), std::nullopt);
+}
+
+TEST_F(UpdateTest, PaketinstallationLaedtNurDasDebianPaket) {
+    const fs::path tar = packe(neuer_baum());
+    const fs::path deb = ordner / "rovena-viewer_neu.deb";
+    schreibe(deb, "!<arch>\n" + std::string(500000, 'd'));
+    const std::string name = "rovena-viewer_" + neuere_version() + "_" + std::string(updater::DEBIAN_ARCHITEKTUR) + ".deb";
+    const auto biete_beide_an = [&](const std::string& deb_signatur) {
+        server.pakete[tar.filename().string()] = lies(tar);
+        server.pakete[deb.filename().string()] = lies(deb);
+        const std::string p(updater::plattform());
+        server.manifest =
+            json{{"version", neuere_version()},
+                 {"platforms",
+                  {{p + "-" + std::string(updater::PAKETART),
+                    {{"url", server.adresse("/pakete/" + tar.filename().string())}, {"signature", signiere(tar, TESTSCHLUESSEL)}}},
+                   {p + "-deb", {{"url", server.adresse("/pakete/" + deb.filename().string())}, {"signature", deb_signatur}}}}}}
+                .dump();
+    };
+
+    // A program of the package manager is offered the version, marked as the package manager's ...
+    biete_beide_an(signiere(deb, TESTSCHLUESSEL));
+    const auto angebot = updater::rv_update_pruefen(test, std::string("rovena-viewer"));
+    ASSERT_TRUE(angebot) << angebot.error();
+    EXPECT_EQ((*angebot)["paketverwaltung"], true);
+    EXPECT_EQ((*angebot)["version"], neuere_version());
+    // ... and the install saves the Debian package, verified, and replaces nothing.
+    const auto antwort = installiere();
+    ASSERT_TRUE(antwort) << antwort.error();
+    EXPECT_EQ(*antwort, (json{{"geladen", fs::file_size(deb)},
+                              {"geprueft", true},
+                              {"installiert", false},
+                              {"datei", (downloads / name).string()}}));
+    EXPECT_EQ(lies(downloads / name), lies(deb));
+    EXPECT_EQ(namen_in(downloads), std::vector<std::string>{name});
+    erwarte_unveraendert();
+
+    // A Debian package signed by another key is not saved at all, and a stale part is gone.
+    fs::remove(downloads / name);
+    schreibe(downloads / ("." + name + ".rv-teil"), "Rest eines Abbruchs");
+    biete_beide_an(signiere(deb, fremder_schluessel()));
+    ASSERT_TRUE(updater::rv_update_pruefen(test, std::string("rovena-viewer")));
+    const auto fremd = installiere();
+    ASSERT_FALSE(fremd);
+    EXPECT_TRUE(fremd.error().starts_with(updater::TEXT_NICHT_GELADEN)) << fremd.error();
+    EXPECT_TRUE(namen_in(downloads).empty());
+    erwarte_unveraendert();
+
+    // A program outside the package manager gets the folder's archive from the same release.
+    biete_beide_an(signiere(deb, TESTSCHLUESSEL));
+    const auto ordnerangebot = updater::rv_update_pruefen(test, std::nullopt);
+    ASSERT_TRUE(ordnerangebot) << ordnerangebot.error();
+    EXPECT_FALSE(ordnerangebot->contains("paketverwaltung"));
+    test.nur_laden = true;
+    EXPECT_EQ((*installiere())["geladen"], fs::file_size(tar));
+    EXPECT_TRUE(namen_in(downloads).empty());
+}
+
 TEST_F(UpdateTest, PruefenBietetNurNeuereFassungenAn) {
     const std::string installiert(updater::INSTALLIERTE_VERSION);
     struct Fall {
@@ -497,12 +615,12 @@ TEST_F(UpdateTest, RvUpdateUrlNurFuerDenLokalenServer) {
     };
     for (const auto& fall : faelle) {
         SCOPED_TRACE(fall.wert);
-        const auto u = updater::updater({fall.wert, false});
+        const auto u = updater::updater({fall.wert, false, {}});
         ASSERT_TRUE(u) << u.error();
         EXPECT_EQ(u->adresse, fall.adresse.empty() ? std::string(updater::EINGEBAUTE_ADRESSE) : fall.adresse);
         EXPECT_EQ(u->installiert, updater::INSTALLIERTE_VERSION);
     }
-    EXPECT_TRUE(updater::updater({"http://127.0.0.1:99999/latest-viewer.json", false})
+    EXPECT_TRUE(updater::updater({"http://127.0.0.1:99999/latest-viewer.json", false, {}})
                     .error()
                     .starts_with("RV_UPDATE_URL ist keine gültige Adresse: "));
     EXPECT_EQ(updater::updater({})->adresse, updater::EINGEBAUTE_ADRESSE);

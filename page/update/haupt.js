@@ -1,7 +1,9 @@
 // The update notice. A few seconds after start the installed application asks the host for a
 // newer version; if there is one, a box at the bottom right offers it. "Jetzt installieren"
 // lets the host download, verify and install it, with progress, and the application restarts.
-// Outside the window (no host bridge) nothing happens at all.
+// Outside the window (no host bridge) nothing happens at all. A program installed by the
+// package manager is updated by it: the notice then offers the new Debian package, which the
+// host downloads, verifies and saves, and says where it lies.
 //
 // For automation: window.__rvUpdateDa, __rvUpdateGefunden, __rvUpdateFehler, __rvUpdateErgebnis
 // and __rvUpdatePruefen().
@@ -18,6 +20,7 @@ const STIL_BOX = 'position:fixed;right:16px;bottom:16px;z-index:2147483647;max-w
   'box-shadow:0 10px 30px rgba(0,0,0,.5);font:14px/1.4 system-ui,-apple-system,"Segoe UI",sans-serif';
 const STIL_NOTIZEN = 'margin-top:8px;font-size:12px;color:#a8c4da;white-space:pre-wrap;max-height:120px;overflow:auto';
 const STIL_FEHLER = 'margin-top:8px;color:#ff9b9b';
+const STIL_ORT = 'margin-top:8px;font-size:12px;color:#a8c4da;overflow-wrap:anywhere';
 const STIL_KNOPF = 'margin-left:8px;padding:6px 12px;border-radius:8px;font:inherit;cursor:pointer;' +
   'color:#eef5fa;background:#192b40;border:1px solid #2f4a63';
 const STIL_LOS = STIL_KNOPF + ';background:#1f8f78;border-color:#4ce1c2';
@@ -36,14 +39,19 @@ function zeige(u) {
   box.setAttribute('role', 'dialog');
   box.setAttribute('aria-label', 'Update');
   box.style.cssText = STIL_BOX;
+  const paket = u.paketverwaltung === true;
   box.innerHTML =
     `<b style="color:#4ce1c2">Neue Fassung verfügbar: ${esc(u.version)}</b><br>` +
-    `Installiert ist ${esc(u.aktuell)}. Jetzt herunterladen und installieren?` +
+    (paket
+      ? `Installiert ist ${esc(u.aktuell)} über die Paketverwaltung; sie installiert auch die neue Fassung. ` +
+        'Jetzt das Paket herunterladen?'
+      : `Installiert ist ${esc(u.aktuell)}. Jetzt herunterladen und installieren?`) +
     (u.notizen ? `<div class="notizen" style="${STIL_NOTIZEN}">${esc(u.notizen)}</div>` : '') +
     `<div class="fehler" style="${STIL_FEHLER}" hidden></div>` +
+    (paket ? `<div class="ort" style="${STIL_ORT}" hidden></div>` : '') +
     `<div style="margin-top:12px;text-align:right">` +
     `<button type="button" class="spaeter" style="${STIL_KNOPF}">Später</button>` +
-    `<button type="button" class="los" style="${STIL_LOS}">Jetzt installieren</button></div>`;
+    `<button type="button" class="los" style="${STIL_LOS}">${paket ? 'Paket herunterladen' : 'Jetzt installieren'}</button></div>`;
   const spaeter = box.querySelector('.spaeter');
   const los = box.querySelector('.los');
   const fehler = box.querySelector('.fehler');
@@ -52,11 +60,11 @@ function zeige(u) {
     diese.remove();
     if (box === diese) box = null;
   });
-  los.addEventListener('click', () => installiere(los, spaeter, fehler));
+  los.addEventListener('click', () => installiere(los, spaeter, fehler, box.querySelector('.ort')));
   document.body.appendChild(box);
 }
 
-async function installiere(los, spaeter, fehler) {
+async function installiere(los, spaeter, fehler, ort) {
   los.disabled = true;
   spaeter.disabled = true;
   fehler.hidden = true;
@@ -77,7 +85,16 @@ async function installiere(los, spaeter, fehler) {
     const antwort = await bruecke.invoke('rv_update_installieren');
     laeuft = false;
     clearInterval(takt);
-    los.textContent = antwort && antwort.installiert === false ? 'Geladen und geprüft (Test)' : 'Wird installiert …';
+    if (ort && antwort && antwort.datei) {
+      // The package manager's turn: the notice stays until closed and says where the package lies.
+      los.textContent = 'Heruntergeladen';
+      ort.textContent = `Gespeichert: ${antwort.datei}. Installieren mit der Paketverwaltung, ` +
+        `etwa mit „sudo apt install ${antwort.datei}“.`;
+      ort.hidden = false;
+      spaeter.disabled = false;
+    } else {
+      los.textContent = antwort && antwort.installiert === false ? 'Geladen und geprüft (Test)' : 'Wird installiert …';
+    }
     window.__rvUpdateErgebnis = antwort;
   } catch (e) {
     laeuft = false;

@@ -189,6 +189,35 @@ test('no total size: megabytes; a failed install shows the error and offers anot
   await page.close();
 });
 
+test('a package install: the notice offers the Debian package for the package manager and says where it was saved', async () => {
+  let stand = { geladen: 0, gesamt: 0 };
+  const installation = offen();
+  const { page } = await seiteMitHost({
+    rv_update_pruefen: async () => ({ ...GEFUNDEN, paketverwaltung: true }),
+    rv_update_stand: async () => stand,
+    rv_update_installieren: () => installation.p,
+  });
+  await page.waitForSelector('#updateHinweis');
+  assert.equal(await page.$eval('#updateHinweis', (box) => box.firstChild.nextSibling.nextSibling.textContent),
+    'Installiert ist 0.18.0 über die Paketverwaltung; sie installiert auch die neue Fassung. Jetzt das Paket herunterladen?');
+  assert.deepEqual(await knoepfe(page), [{ text: 'Später', aus: false }, { text: 'Paket herunterladen', aus: false }]);
+  assert.equal(await page.$eval('#updateHinweis .ort', (z) => z.hidden), true);
+
+  await page.click('#updateHinweis .los');
+  stand = { geladen: 250, gesamt: 1000 };
+  await page.waitForFunction(() => document.querySelector('#updateHinweis .los').textContent === 'Wird geladen … 25 %');
+  const DATEI = '/home/anna/Downloads/rovena-viewer_0.19.0_amd64.deb';
+  installation.erfuelle({ geladen: 1000, geprueft: true, installiert: false, datei: DATEI });
+  await page.waitForFunction(() => window.__rvUpdateErgebnis);
+  assert.deepEqual(await knoepfe(page), [{ text: 'Später', aus: false }, { text: 'Heruntergeladen', aus: true }]);
+  assert.equal(await page.$eval('#updateHinweis .ort', (z) => (z.hidden ? null : z.textContent)),
+    `Gespeichert: ${DATEI}. Installieren mit der Paketverwaltung, etwa mit „sudo apt install ${DATEI}“.`);
+  assert.equal(await fehlerzeile(page), null);
+  await page.click('#updateHinweis .spaeter');
+  assert.equal(await hinweis(page), null);
+  await page.close();
+});
+
 test('a failed check shows nothing and keeps the error; a page without the bridge does nothing at all', async () => {
   const { page } = await seiteMitHost({
     rv_update_pruefen: async () => { throw 'Die Update-Beschreibung konnte nicht geladen werden: Could not resolve host'; },

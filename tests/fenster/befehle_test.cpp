@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "start/aufruf.hpp"
 #include "start/automatisierung.hpp"
 #include "start/befehle.hpp"
 #include "update/updater.hpp"
@@ -153,6 +154,7 @@ TEST(FensterAutomatisierung, NurDerSchalterSchaltetEin) {
     EXPECT_EQ(a->speicherordner, std::filesystem::path("/t/ab"));
     EXPECT_EQ(a->update.adresse, "http://127.0.0.1:9/latest-viewer.json");
     EXPECT_TRUE(a->update.nur_laden);
+    EXPECT_EQ(a->update.paketordner, std::filesystem::path("/t/ab")) << "a package's update download goes there too";
 
     // The mode alone switches no report on; a script without its result file is not run.
     const auto leer = start::lies_automatisierung({"--automatisierung"}, aus({{"RV_TEST_SKRIPT", "/t/s.js"}}));
@@ -168,6 +170,35 @@ TEST(FensterAutomatisierung, NurDerSchalterSchaltetEin) {
     const auto ordner = start::lies_automatisierung({"--automatisierung"}, aus({{"RV_TEST_SPEICHERN_ORDNER", ""}}));
     ASSERT_TRUE(ordner);
     EXPECT_EQ(ordner->speicherordner, std::filesystem::path());
+}
+
+// The window's command line: its one option, projects and links; after "--" a project that
+// begins with "-" reaches the window as a path; anything else that looks like an option is
+// refused before a window is started or a running one is asked.
+TEST(FensterBefehle, Aufruf) {
+    struct Fall {
+        std::vector<std::string> argumente;
+        std::vector<std::string> ergebnis;
+    };
+    for (const auto& fall : std::vector<Fall>{
+             {{}, {}},
+             {{"/p/Kanal.rv3d"}, {"/p/Kanal.rv3d"}},
+             {{"--automatisierung", "a.rv3d", "rovena://oeffnen?url=x"}, {"--automatisierung", "a.rv3d", "rovena://oeffnen?url=x"}},
+             {{"-", "b.rv3d"}, {"-", "b.rv3d"}},
+             {{"--", "-x.rv3d", "--automatisierung", "c.rv3d"}, {"./-x.rv3d", "./--automatisierung", "c.rv3d"}},
+         }) {
+        const auto ergebnis = start::lies_aufruf(fall.argumente);
+        ASSERT_TRUE(ergebnis) << ergebnis.error();
+        EXPECT_EQ(*ergebnis, fall.ergebnis);
+    }
+    for (const auto& [argumente, fehler] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"--gibts-nicht"}, "Unbekannte Option: --gibts-nicht"},
+             {{"a.rv3d", "-v"}, "Unbekannte Option: -v"},
+             {{"--automatisierung=1"}, "Unbekannte Option: --automatisierung=1"},
+             {{"--gapplication-service"}, "Unbekannte Option: --gapplication-service"},
+         }) {
+        EXPECT_EQ(start::lies_aufruf(argumente).error(), fehler);
+    }
 }
 
 // The page's answer about an open names it by the index's number; anything else is refused with

@@ -2,8 +2,10 @@
 # manifest for it:
 #   cmake -DORDNER=<prefix>/lib/rovena-viewer -DVERSION=0.18.1 -DSCHLUESSEL=<secret key file>
 #         -DADRESSE=<folder address of the release> -DPLATTFORM=linux-x86_64-tar -DZIEL=<folder>
-#         [-DNOTIZEN=<text file>] -P paket_bauen.cmake
-# gives ZIEL/rovena-viewer-VERSION-PLATTFORM.tar.gz, its .minisig and ZIEL/latest-viewer.json.
+#         [-DNOTIZEN=<text file>] [-DDEB=<.deb file> -DPLATTFORM_DEB=linux-x86_64-deb]
+#         -P paket_bauen.cmake
+# gives ZIEL/rovena-viewer-VERSION-PLATTFORM.tar.gz, its .minisig and ZIEL/latest-viewer.json;
+# with DEB also the Debian package and its .minisig beside it, under its own platform key.
 foreach(pflicht ORDNER VERSION SCHLUESSEL ADRESSE PLATTFORM ZIEL)
   if("${${pflicht}}" STREQUAL "")
     message(FATAL_ERROR "paket_bauen: ${pflicht} fehlt")
@@ -33,14 +35,28 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E tar czf "${paket}" --format=pax -- .
 if(NOT ergebnis EQUAL 0)
   message(FATAL_ERROR "paket_bauen: ${paket} konnte nicht gepackt werden")
 endif()
-execute_process(COMMAND ${MINISIGN} -S -s "${SCHLUESSEL}" -m "${paket}" -x "${paket}.minisig"
-                        -t "rovena-viewer ${VERSION} ${PLATTFORM}"
-                RESULT_VARIABLE ergebnis)
-if(NOT ergebnis EQUAL 0)
-  message(FATAL_ERROR "paket_bauen: minisign konnte ${paket} nicht signieren")
-endif()
-
+function(signiere datei plattform)
+  execute_process(COMMAND ${MINISIGN} -S -s "${SCHLUESSEL}" -m "${datei}" -x "${datei}.minisig"
+                          -t "rovena-viewer ${VERSION} ${plattform}"
+                  RESULT_VARIABLE ergebnis)
+  if(NOT ergebnis EQUAL 0)
+    message(FATAL_ERROR "paket_bauen: minisign konnte ${datei} nicht signieren")
+  endif()
+endfunction()
+signiere("${paket}" "${PLATTFORM}")
 file(READ "${paket}.minisig" signatur)
+
+set(deb_eintrag "")
+if(NOT "${DEB}" STREQUAL "")
+  if("${PLATTFORM_DEB}" STREQUAL "" OR NOT EXISTS "${DEB}")
+    message(FATAL_ERROR "paket_bauen: ${DEB} fehlt oder PLATTFORM_DEB ist leer")
+  endif()
+  get_filename_component(deb_name "${DEB}" NAME)
+  file(REMOVE "${ZIEL}/${deb_name}" "${ZIEL}/${deb_name}.minisig")
+  file(COPY_FILE "${DEB}" "${ZIEL}/${deb_name}")
+  signiere("${ZIEL}/${deb_name}" "${PLATTFORM_DEB}")
+  file(READ "${ZIEL}/${deb_name}.minisig" deb_signatur)
+endif()
 set(notizen "")
 if(NOT "${NOTIZEN}" STREQUAL "")
   file(READ "${NOTIZEN}" notizen)
@@ -57,6 +73,12 @@ string(JSON json SET "${json}" pub_date "${wert}")
 json_text(url "${ADRESSE}/${name}")
 json_text(sig "${signatur}")
 string(JSON json SET "${json}" platforms "{\"${PLATTFORM}\": {\"url\": ${url}, \"signature\": ${sig}}}")
+if(NOT "${DEB}" STREQUAL "")
+  json_text(url "${ADRESSE}/${deb_name}")
+  json_text(sig "${deb_signatur}")
+  string(JSON json SET "${json}" platforms "${PLATTFORM_DEB}" "{\"url\": ${url}, \"signature\": ${sig}}")
+  message(STATUS "Debian-Paket: ${ZIEL}/${deb_name}")
+endif()
 file(WRITE "${ZIEL}/latest-viewer.json" "${json}\n")
 message(STATUS "Update-Paket: ${paket}")
 message(STATUS "Update-Beschreibung: ${ZIEL}/latest-viewer.json")

@@ -173,7 +173,13 @@ class EchtesFenster(unittest.TestCase):
 
     def test_4_zweiter_start_uebergibt_an_das_fenster(self):
         warte_auf(lambda: self.zustand_ist(self.projekt_a), 40, "erstes Projekt in der Seite")
-        zweiter = subprocess.run([VIEWER, "--irgendwas", os.path.basename(self.projekt_b)], env=self.umgebung,
+        # An unknown option is refused by the second launch itself; nothing reaches the window.
+        falsch = subprocess.run([VIEWER, "--irgendwas", os.path.basename(self.projekt_b)], env=self.umgebung,
+                                cwd=self.ordner, capture_output=True, text=True, timeout=30)
+        self.assertEqual(falsch.returncode, 2, falsch.stderr)
+        self.assertTrue(falsch.stderr.startswith("rovena-viewer: Unbekannte Option: --irgendwas\n"), falsch.stderr)
+        # The test mode's switch of a later launch is known, and passed over like any option.
+        zweiter = subprocess.run([VIEWER, AUTOMATISIERUNG, os.path.basename(self.projekt_b)], env=self.umgebung,
                                  cwd=self.ordner, capture_output=True, text=True, timeout=30)
         self.assertEqual(zweiter.returncode, 0, zweiter.stderr)
         titel = warte_auf(lambda: [t for t in viewer_titel().values() if t.startswith("Straße")], 15, "neuer Titel")

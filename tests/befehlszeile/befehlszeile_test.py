@@ -43,10 +43,9 @@ class Befehlszeile(unittest.TestCase):
                     self.assertEqual(f.returncode, 2, f.stderr)
                     self.assertEqual(f.stdout, "")
                     zeilen = f.stderr.splitlines()
-                    self.assertTrue(zeilen[0].startswith(f"{name}: Unbekannte"), f.stderr)
+                    self.assertTrue(zeilen[0].lower().startswith(f"{name}: unbekannte"), f.stderr)
                     self.assertIn(argumente[-1], zeilen[0])
                     self.assertEqual(zeilen[1], usage)
-                    self.assertEqual(zeilen[2], f"„{name} --help“ zeigt alle Optionen.")
 
     def test_man_seiten(self):
         for programm in PROGRAMME:

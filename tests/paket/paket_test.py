@@ -36,10 +36,12 @@ APT = ["apt-get", "-y", "-q", "-o", "DPkg::Lock::Timeout=900"]
 # What the package must hold, below /usr.
 ERWARTET = [
     "/usr/bin/rovena-viewer", "/usr/lib/rovena-viewer/rovena-viewer", "/usr/bin/rovena-dienst", "/usr/bin/rv3d-packen",
+    "/usr/bin/rv3d-import",
     "/usr/share/applications/de.rovena.Viewer.desktop", "/usr/share/mime/packages/de.rovena.Viewer.xml",
     "/usr/share/icons/hicolor/scalable/apps/de.rovena.Viewer.svg", "/usr/share/metainfo/de.rovena.Viewer.metainfo.xml",
     "/usr/share/man/man1/rovena-viewer.1.gz", "/usr/share/man/man1/rovena-dienst.1.gz",
-    "/usr/share/man/man1/rv3d-packen.1.gz", "/usr/share/doc/rovena-viewer/copyright",
+    "/usr/share/man/man1/rv3d-packen.1.gz", "/usr/share/man/man1/rv3d-import.1.gz",
+    "/usr/share/doc/rovena-viewer/copyright",
     "/usr/share/doc/rovena-viewer/changelog.gz",
 ]
 
@@ -145,7 +147,7 @@ class DebianPaket(unittest.TestCase):
                 felder[name] = wert.strip()
         abhaengig = [d.strip().split(" ")[0] for d in felder["Depends"].split(",")]
         for noetig in ("gstreamer1.0-libav", "gstreamer1.0-plugins-good", "libwebkitgtk-6.0-4", "libgtk-4-1",
-                       "libcurl4", "libsodium23"):
+                       "libcurl4", "libsodium23", "libxml2"):
             self.assertIn(noetig, abhaengig)
         self.assertEqual(felder["Version"], VERSION)
         # The desktop's databases are the triggers' business: no maintainer scripts.
@@ -187,7 +189,7 @@ class DebianPaket(unittest.TestCase):
 
     def programme_und_desktop(self):
         self.assertEqual(os.readlink("/usr/bin/rovena-viewer"), "../lib/rovena-viewer/rovena-viewer")
-        for programm in ("rovena-viewer", "rovena-dienst", "rv3d-packen"):
+        for programm in ("rovena-viewer", "rovena-dienst", "rv3d-packen", "rv3d-import"):
             v = lauf([f"/usr/bin/{programm}", "--version"])
             self.assertEqual((v.returncode, v.stdout), (0, f"{programm} {VERSION}\n"))
             self.assertEqual(lauf(["man", "-w", programm]).stdout.strip(), f"/usr/share/man/man1/{programm}.1.gz")

@@ -97,4 +97,13 @@ struct Speicherdialog {
 void zeige_speicherdialog(const Speicherdialog& dialog,
                           std::function<void(std::optional<std::filesystem::path>)> fertig);
 
+// Prints the window's page as a PDF file at `datei` (A4 portrait, without margins of its own:
+// the page lays out its sheets itself), without a dialog; `fertig` gets nothing when the file is
+// complete or the German error text, on the window's thread. Call on the window's thread.
+void drucke_als_pdf(const std::filesystem::path& datei, std::function<void(std::expected<void, std::string>)> fertig);
+
+// Shows the system's print dialog for the window's page; `fertig` is called once the dialog
+// closed (printed or cancelled), on the window's thread. Call on the window's thread.
+void zeige_druckdialog(std::function<void()> fertig);
+
 }  // namespace shell

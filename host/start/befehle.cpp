@@ -38,7 +38,8 @@ std::string huelle_von(const Antwort& antwort) {
 const std::vector<std::string_view>& befehlsnamen() {
     static const std::vector<std::string_view> namen = {"rv_dokument_speichern", "rv_update_pruefen",
                                                         "rv_update_installieren", "rv_update_stand",
-                                                        "rv_projekt_angenommen", "rv_projekt_abgelehnt"};
+                                                        "rv_projekt_angenommen", "rv_projekt_abgelehnt",
+                                                        "rv_bericht_speichern", "rv_bericht_drucken"};
     return namen;
 }
 
@@ -47,6 +48,19 @@ bool fuehre_befehl_aus(std::string_view name, const nlohmann::json& argumente, c
     if (name == "rv_dokument_speichern") {
         dokument::rv_dokument_speichern(argumente, werkzeuge.speicherordner, werkzeuge.umgebung,
                                         werkzeuge.speicherdialog, werkzeuge.hintergrund, std::move(antworte));
+        return true;
+    }
+    if (name == "rv_bericht_speichern") {
+        bericht::rv_bericht_speichern(argumente, werkzeuge.speicherordner, werkzeuge.umgebung, werkzeuge.speicherdialog,
+                                      werkzeuge.drucke_pdf, werkzeuge.hintergrund, std::move(antworte));
+        return true;
+    }
+    if (name == "rv_bericht_drucken") {
+        if (!werkzeuge.druckdialog) {
+            antworte(std::unexpected(std::string("Drucken ist hier nicht möglich.")));
+            return true;
+        }
+        werkzeuge.druckdialog([antworte = std::move(antworte)] { antworte(nlohmann::json(nullptr)); });
         return true;
     }
     if (name == "rv_update_pruefen") {

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bericht/speichern.hpp"
 #include "dokument/speichern.hpp"
 #include "lesedienst/wahl.hpp"
 #include "update/updater.hpp"
@@ -22,6 +23,10 @@ struct Werkzeuge {
     dokument::Umgebung umgebung;
     dokument::ZeigeSpeicherdialog speicherdialog;
     dokument::Hintergrund hintergrund;
+    // The condition report: the page printed into a PDF file, or through the print dialog
+    // (its callback once the dialog closed).
+    bericht::DruckeAlsPdf drucke_pdf;
+    std::function<void(std::function<void()>)> druckdialog;
     // Set only in the test automation mode.
     std::optional<std::filesystem::path> speicherordner;
     updater::Testbetrieb update;

@@ -53,6 +53,10 @@ start::Werkzeuge werkzeuge(const std::optional<start::Automatisierung>& automati
                           std::function<void(std::optional<std::filesystem::path>)> fertig) {
         shell::zeige_speicherdialog(als_shelldialog(vorgabe), std::move(fertig));
     };
+    w.drucke_pdf = [](const std::filesystem::path& datei, std::function<void(std::expected<void, std::string>)> fertig) {
+        shell::drucke_als_pdf(datei, std::move(fertig));
+    };
+    w.druckdialog = [](std::function<void()> fertig) { shell::zeige_druckdialog(std::move(fertig)); };
     // Blocking work (copies, downloads) runs on a thread of its own; the answer finds its way
     // back to the main thread through the bridge.
     w.hintergrund = [](std::function<void()> arbeit) { std::thread(std::move(arbeit)).detach(); };

@@ -191,6 +191,8 @@ int bei_befehlszeile(GApplication* anwendung, GApplicationCommandLine* zeile, gp
 
 GtkWindow* hauptfenster() { return LAUFZEIT ? LAUFZEIT->fenster.fenster_jetzt() : nullptr; }
 
+WebKitWebView* hauptansicht() { return LAUFZEIT ? LAUFZEIT->ansicht : nullptr; }
+
 }  // namespace shell::gtk
 
 namespace shell {

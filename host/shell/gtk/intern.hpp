@@ -26,6 +26,7 @@ inline constexpr const char* AUTOMATISIERUNGSSCHILD = "Automatisierter Testbetri
 GtkWidget* richte_automatisierung_ein(WebKitWebView* ansicht, const Automatisierung& automatisierung);
 
 GtkWindow* hauptfenster();
+WebKitWebView* hauptansicht();
 
 // Standard error of the web view's helper processes goes to /dev/null, ours stays on the
 // terminal; `gib_terminal_zurueck` undoes it for a final message. `melde_seitenende` reports

@@ -58,6 +58,10 @@ export const wirksameWechsel = w.wirksameWechsel;
 export const wechselText = w.wechselText;
 export const materialName = w.materialName;
 export const dnText = w.dnText;
+export const materialText = w.materialText;
+// damage classes, the direction text of a line
+export const SK = w.SK;
+export const richtungText = w.richtungText;
 // side panel, large photo view, hooks
 export const selectLine = w.selectLine;
 export const zeigeFeststellung = w.zeigeFeststellung;

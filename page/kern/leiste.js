@@ -35,6 +35,7 @@ export function zeigeLeiste() {
   rufe('mLeiste');
   rufe('gebaeude3dLeiste');
   rufe('dokLeiste');
+  rufe('berichtLeiste');
 }
 
 function leisteNeuZeichnen() {

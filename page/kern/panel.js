@@ -44,7 +44,7 @@ function panelUhr(uhr) {
   return uhr.map((h) => (Number(h) === 0 ? 12 : h)).join('–');
 }
 
-function richtungText(l) {
+export function richtungText(l) {
   if (l.fliessrichtung === 'mit') return 'Inspektion in Fließrichtung – Start (0 m) am oberen Ende';
   if (l.fliessrichtung === 'gegen') return 'Inspektion gegen Fließrichtung – Start (0 m) am unteren Ende';
   return 'Fließrichtung unbekannt (in der XML nicht angegeben oder Projekt mit älterer Studio-Fassung erstellt)';
@@ -190,6 +190,7 @@ export function selectLine(i) {
   zeigeLeitungen();
   zeigeWechsel(l);
   zeigeRichtung(l);
+  rufe('berichtKnopf', l);
   rufe('zeigeMassnahmen', l);
   rufe('zeigeUmgebung');
   rufe('zeigeDokumente');

@@ -42,10 +42,12 @@ export const HAKEN = Object.freeze({
   mLeiste: '(): as skLeiste',
   gebaeude3dLeiste: '(): as skLeiste',
   dokLeiste: '(): as skLeiste',
+  berichtLeiste: '(): as skLeiste',
   // the side panel (panel.js)
   zeigeMassnahmen: '(line): from selectLine, and on a mode change for the selected line',
   zeigeUmgebung: '(): from selectLine',
   zeigeDokumente: '(): from selectLine',
+  berichtKnopf: '(line): from selectLine, after the direction text #richtung was rebuilt for the line',
   skListe: '(ab): after the observation list was rebuilt or rows from index ab on were appended to it (a long list grows as it is scrolled), and on a mode change (ab undefined: all rows)',
   rvZeit: '(line, station) → seconds or undefined: video time of a station, asked when an observation of a line with confirmed synchronisation is shown',
 });
@@ -109,6 +111,9 @@ export function veroeffentliche(k) {
     // diameter and material changes
     rohrZustand: k.wechsel.rohrZustand, alleWechsel: k.wechsel.alleWechsel, wirksameWechsel: k.wechsel.wirksameWechsel,
     wechselText: k.wechsel.wechselText, materialName: k.wechsel.materialName, dnText: k.wechsel.dnText,
+    materialText: k.wechsel.materialText,
+    // damage classes (name, colours), the direction text of a line
+    SK: k.klassen.SK, richtungText: k.panel.richtungText,
     // side panel and large photo view
     selectLine: k.panel.selectLine, zeigeBilder: k.fotogross.zeigeBilder,
     // (line index, observation index, jump): shows an observation as a click in the side

@@ -71,7 +71,7 @@ export function stationsTeilung(laenge) {
   const L = Number(laenge) > 0 ? Number(laenge) : 1;
   const schritt = [0.5, 1, 2, 5, 10, 20, 25, 50, 100, 200, 500, 1000].find((s) => L / s <= 10) || Math.ceil(L / 10);
   const marken = [];
-  for (let s = 0; s < L - schritt * 0.3; s += schritt) marken.push(s);
+  for (let s = 0; s < L - schritt * 0.5; s += schritt) marken.push(s);
   marken.push(L);
   return marken;
 }

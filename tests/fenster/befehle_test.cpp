@@ -37,7 +37,8 @@ start::Werkzeuge werkzeuge(Aufzeichnung& a) {
 TEST(FensterBefehle, NurDieRegistriertenNamenGenau) {
     EXPECT_EQ(start::befehlsnamen(),
               (std::vector<std::string_view>{"rv_dokument_speichern", "rv_update_pruefen", "rv_update_installieren",
-                                             "rv_update_stand", "rv_projekt_angenommen", "rv_projekt_abgelehnt"}));
+                                             "rv_update_stand", "rv_projekt_angenommen", "rv_projekt_abgelehnt",
+                                             "rv_bericht_speichern", "rv_bericht_drucken"}));
     const std::vector<std::string> fremde = {"RV_UPDATE_STAND", "Rv_update_stand", "rv_update_stand ", " rv_update_stand",
                                              "rv_update", "rv_update_standx", "", "rv_dokument_Speichern"};
     for (const auto& name : fremde) {

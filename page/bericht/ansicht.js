@@ -24,6 +24,9 @@ export function oeffneAnsicht(titel, aktion) {
   });
   document.body.appendChild(el);
   document.body.classList.add('bDruck');
+  // The printed file's title.
+  vorherigerTitel = document.title;
+  document.title = titel;
   return {
     el,
     blaetter: el.querySelector('.bBlaetter'),
@@ -49,8 +52,12 @@ export function oeffneAnsicht(titel, aktion) {
   };
 }
 
+let vorherigerTitel = null;
+
 export function schliesseAnsicht() {
   const el = document.getElementById('bericht');
   if (el) el.remove();
   document.body.classList.remove('bDruck');
+  if (vorherigerTitel != null) document.title = vorherigerTitel;
+  vorherigerTitel = null;
 }

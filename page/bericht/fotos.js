@@ -9,15 +9,11 @@ const QUALITAET = 0.85;
 async function verkleinere(RV, name, leinwand) {
   if (!RV.entries || !Object.hasOwn(RV.entries, name)) return null;
   const typ = /\.png$/i.test(name) ? 'image/png' : 'image/jpeg';
-  const url = RV.urlOf(name, typ);
-  let bild;
-  try {
-    const antwort = await fetch(url);
-    if (!antwort.ok) throw new Error('Foto kann nicht gelesen werden: ' + name);
-    bild = await createImageBitmap(await antwort.blob());
-  } finally {
-    if (RV.blobUrls) URL.revokeObjectURL(url);
-  }
+  // Through the project source's ranges: the same in both opening modes, and no address that
+  // the page's policy would have to allow.
+  const groesse = RV.entries[name].size;
+  const daten = await RV.range(name, 0, groesse);
+  const bild = await createImageBitmap(new Blob([daten], { type: typ }));
   try {
     const f = Math.min(1, FOTO_MAX.breite / bild.width, FOTO_MAX.hoehe / bild.height);
     leinwand.width = Math.max(1, Math.round(bild.width * f));

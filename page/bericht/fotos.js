@@ -1,7 +1,10 @@
 // The report's photos: each decoded once and scaled to its print size into a small JPEG, a few
 // at a time, so that memory holds only a few full photos however many the project has.
 
-export const FOTO_MAX = Object.freeze({ breite: 760, hoehe: 570 });
+// 480 × 360 pixels fill a photo box (85 × 62 mm) at about 145 dpi, as sharp as the video stills
+// most inspection photos are. WebKit writes photos into the PDF as decoded pixels, not as
+// JPEG, so a larger size would swell the file for little gain.
+export const FOTO_MAX = Object.freeze({ breite: 480, hoehe: 360 });
 const GLEICHZEITIG = 3;
 const QUALITAET = 0.85;
 

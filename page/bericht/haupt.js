@@ -5,7 +5,7 @@
 // the browser's own print does both.
 //
 // For automation: window.__rvBericht.erstelle('leitung' | 'projekt', index) answers, once the
-// report is ready (and saved in the window), { blaetter, fotos, gespeichert } or { fehler }.
+// report is ready (and saved in the window), { blaetter, fotos, gespeichert, zeiten } or { fehler }.
 
 import { APP_BRUECKE, KIND, SK, dnText, esc, fehlerText, jetzt, log, materialText, richtungText, rvHaken,
   wechselText, wirksameWechsel } from '../vertrag.js';
@@ -83,6 +83,7 @@ async function erstelle(art, index) {
   const linien = art === 'projekt' ? P.leitungen : [P.leitungen[index]].filter(Boolean);
   if (!linien.length) return { fehler: 'Keine Leitung gewählt.' };
   schliesse();
+  const beginn = performance.now();
   const projektName = P.name == null || String(P.name).trim() === '' ? (RV.file && RV.file.name) || 'Projekt' : String(P.name);
   const titel = art === 'projekt' ? 'Zustandsbericht ' + projektName : 'Zustandsbericht ' + linien[0].id;
   const r = { abgebrochen: false, urls: [], name: titel + '.pdf' };
@@ -128,10 +129,12 @@ async function erstelle(art, index) {
     }
     const url = URL.createObjectURL(blob);
     r.urls.push(url);
+    // Loaded, not decoded: the web view decodes a photo when it paints it and may let go of
+    // the pixels again, so that the preview does not hold hundreds of decoded photos.
     const img = new Image();
     img.alt = '';
+    warten.push(new Promise((fertig) => { img.onload = img.onerror = fertig; }));
     img.src = url;
-    warten.push(img.decode().catch(() => {}));
     platz.appendChild(img);
   }, () => r.abgebrochen);
   await Promise.all(warten);
@@ -140,8 +143,13 @@ async function erstelle(art, index) {
   r.ansicht.fortschritt(null);
   r.ansicht.stand(blaetter === 1 ? '1 Seite' : blaetter + ' Seiten');
   r.ansicht.bereit(!!APP_BRUECKE);
-  const ergebnis = { blaetter, fotos: fotoListe.length };
-  if (APP_BRUECKE) ergebnis.gespeichert = await speichere(r);
+  // milliseconds until the preview was ready, and for writing the PDF
+  const ergebnis = { blaetter, fotos: fotoListe.length, zeiten: { aufbau: performance.now() - beginn } };
+  if (APP_BRUECKE) {
+    const vorher = performance.now();
+    ergebnis.gespeichert = await speichere(r);
+    ergebnis.zeiten.pdf = performance.now() - vorher;
+  }
   return ergebnis;
 }
 

@@ -25,7 +25,7 @@ export const BERICHT_STIL = `
 .bBlatt h2.bTitel { font-size: 14pt; margin: 0 0 3mm; }
 .bBlatt h3 { font-size: 10.5pt; margin: 3mm 0 1.5mm; }
 .bProjekt { font-size: 16pt; margin: 0 0 10mm; }
-.bFelder { display: grid; grid-template-columns: 38mm 1fr; gap: 1mm 4mm; margin: 0; }
+.bFelder { display: grid; grid-template-columns: 42mm 1fr; gap: 1mm 4mm; margin: 0; }
 .bFelder dt { color: #555; }
 .bFelder dd { margin: 0; overflow-wrap: anywhere; }
 .bDeckblatt .bFelder { font-size: 11pt; }

@@ -62,7 +62,7 @@ test('demo: the project report holds every line and observation, photos at print
   assert.deepEqual(a.zeilen.map((z) => z.slice(0, 4)), soll);
   const fotos = P.leitungen.flatMap((l) => (l.feststellungen || []).filter((e) => e.foto));
   assert.equal(a.fotos.length, fotos.length);
-  assert.ok(a.fotos.every(([w, hh, fertig]) => fertig && w > 0 && w <= 760 && hh <= 570), JSON.stringify(a.fotos));
+  assert.ok(a.fotos.every(([w, hh, fertig]) => fertig && w > 0 && w <= 480 && hh <= 360), JSON.stringify(a.fotos));
 
   // Chromium's own print: only the sheets, one page each, A4
   await page.emulateMedia({ media: 'print' });

@@ -59,8 +59,7 @@ export const wechselText = w.wechselText;
 export const materialName = w.materialName;
 export const dnText = w.dnText;
 export const materialText = w.materialText;
-// damage classes, the direction text of a line
-export const SK = w.SK;
+// the direction text of a line (side panel)
 export const richtungText = w.richtungText;
 // side panel, large photo view, hooks
 export const selectLine = w.selectLine;

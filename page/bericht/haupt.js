@@ -7,9 +7,10 @@
 // For automation: window.__rvBericht.erstelle('leitung' | 'projekt', index) answers, once the
 // report is ready (and saved in the window), { blaetter, fotos, gespeichert, zeiten } or { fehler }.
 
-import { APP_BRUECKE, KIND, SK, dnText, esc, fehlerText, jetzt, log, materialText, richtungText, rvHaken,
+import { APP_BRUECKE, KIND, dnText, esc, fehlerText, jetzt, log, materialText, richtungText, rvHaken,
   wechselText, wirksameWechsel } from '../vertrag.js';
 import { mBereich, massnahmenVon } from '../massn/massnahmen.js';
+import { SK } from '../schaeden/klassen.js';
 import { oeffneAnsicht, schliesseAnsicht } from './ansicht.js';
 import { setzeBlaetter } from './blaetter.js';
 import { ladeFotos } from './fotos.js';
@@ -155,16 +156,18 @@ async function erstelle(art, index) {
 
 // ---- the buttons ----
 
+// Beside the selected line's direction text, outside it: the core rebuilds that text.
 function berichtKnopf(l) {
-  const el = document.getElementById('richtung');
-  if (!el || !l) return;
+  const richtung = document.getElementById('richtung');
+  if (!richtung || !l) return;
+  if (document.getElementById('berichtLeitung')) return;
   const b = document.createElement('button');
   b.type = 'button';
   b.id = 'berichtLeitung';
   b.textContent = KNOPF;
-  b.title = 'Zustandsbericht dieser Leitung als PDF';
+  b.title = 'Zustandsbericht der gewählten Leitung als PDF';
   b.addEventListener('click', () => erstelle('leitung', jetzt.sel));
-  el.prepend(b);
+  richtung.before(b);
 }
 
 function berichtLeiste() {
@@ -186,7 +189,7 @@ function berichtLeiste() {
 }
 
 const stil = document.createElement('style');
-stil.textContent = BERICHT_STIL + '#richtung #berichtLeitung { float: right; margin: 0 0 6px 8px; min-height: 30px; padding: 4px 9px; font-size: 12px; }';
+stil.textContent = BERICHT_STIL + '#berichtLeitung { float: right; margin: 6px 0 4px 8px; min-height: 30px; padding: 4px 9px; font-size: 12px; }';
 document.head.appendChild(stil);
 
 rvHaken({ berichtKnopf, berichtLeiste });

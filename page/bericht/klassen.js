@@ -1,12 +1,14 @@
 // Damage classes in the report: counting, the summary text, the worst class, and the symbol
 // colour of an observation, the same as the plan's in the mode "Schäden" with every class
-// shown. Pure: the class table SK and the code colours KIND come from the page core.
+// shown. Pure: the class table SK (the damage mode's, page/schaeden/klassen.js) and the code
+// colours KIND (the core's) are handed in.
+
+import { SK_NEUTRAL, skKlasse } from '../schaeden/klassen.js';
 
 // The class letter of an observation ("A", "B", "C") or null.
 export function klasseVon(e, SK) {
-  if (!e || e.klasse == null) return null;
-  const k = String(e.klasse).trim().toUpperCase();
-  return Object.hasOwn(SK, k) ? k : null;
+  const k = skKlasse(e);
+  return k && Object.hasOwn(SK, k) ? k : null;
 }
 
 // Per class letter the number of observations, and `ohne` for those without a class.
@@ -32,8 +34,6 @@ export function schlimmsteKlasse(n, SK) {
   return Object.keys(SK).find((k) => n[k] > 0) || null;
 }
 
-const NEUTRAL = [0.55, 0.62, 0.7];
-
 function cssFarbe(rgb) {
   return 'rgb(' + rgb.map((c) => Math.round(Math.min(1, Math.max(0, c)) * 255)).join(',') + ')';
 }
@@ -44,5 +44,5 @@ export function symbolFarbe(e, SK, KIND) {
   const k = klasseVon(e, SK);
   if (k) return SK[k].farbe;
   const c = KIND && e && Object.hasOwn(KIND, e.code) ? KIND[e.code] : null;
-  return cssFarbe(c ? c.map((x) => x * 0.8 + 0.1) : NEUTRAL);
+  return cssFarbe(c ? c.map((x) => x * 0.8 + 0.1) : SK_NEUTRAL);
 }

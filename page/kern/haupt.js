@@ -12,7 +12,6 @@ import * as pruefung from './pruefung.js';
 import * as einstellungen from './einstellungen.js';
 import * as planMathe from './plan-mathe.js';
 import * as farben from './farben.js';
-import * as klassen from './klassen.js';
 import * as geometrie from './plan-geometrie.js';
 import * as wechsel from './wechsel.js';
 import * as linien from './plan-linien.js';
@@ -38,7 +37,7 @@ leiste.zeigeLeiste();
 panel.panelVerdrahten();
 
 veroeffentliche(Object.freeze({
-  hilfen, protokoll, container, quelle, zustand, oeffnen, pruefung, einstellungen, planMathe, farben, klassen,
+  hilfen, protokoll, container, quelle, zustand, oeffnen, pruefung, einstellungen, planMathe, farben,
   geometrie, wechsel, linien, kamera, render, szene, gesten, labels, objektUrl, fotogross, leiste, panel,
 }));
 

@@ -112,8 +112,8 @@ export function veroeffentliche(k) {
     rohrZustand: k.wechsel.rohrZustand, alleWechsel: k.wechsel.alleWechsel, wirksameWechsel: k.wechsel.wirksameWechsel,
     wechselText: k.wechsel.wechselText, materialName: k.wechsel.materialName, dnText: k.wechsel.dnText,
     materialText: k.wechsel.materialText,
-    // damage classes (name, colours), the direction text of a line
-    SK: k.klassen.SK, richtungText: k.panel.richtungText,
+    // the direction text of a line (side panel)
+    richtungText: k.panel.richtungText,
     // side panel and large photo view
     selectLine: k.panel.selectLine, zeigeBilder: k.fotogross.zeigeBilder,
     // (line index, observation index, jump): shows an observation as a click in the side

@@ -86,7 +86,7 @@ test('the line report from the side panel; cancel while it is built', async () =
   const page = await h.seite(b);
   await h.oeffneApp(page, demo.url);
   const l = await page.evaluate(() => window.__rv.state().P.leitungen[window.__rv.state().sel]);
-  await page.click('#richtung #berichtLeitung');
+  await page.click('#berichtLeitung');
   const a = await ansicht(page);
   assert.equal(await page.textContent('#bericht .bLeiste b'), 'Zustandsbericht ' + l.id);
   assert.deepEqual(a.zeilen.map((z) => z[2]), l.feststellungen.map((e) => e.code));

@@ -8,7 +8,7 @@ import { G, grafikFormen, stationAufAchse, stationsTeilung, uhrSpannen, xVon, yV
 import { umbrechen } from '../../../page/bericht/umbruch.js';
 import { leitungsEnden, kopfFelder, uebersicht } from '../../../page/bericht/inhalt.js';
 import { leitungsBloecke, projektBloecke } from '../../../page/bericht/markup.js';
-import { SK } from '../../../page/kern/klassen.js';
+import { SK } from '../../../page/schaeden/klassen.js';
 import { esc } from '../../../page/kern/hilfen.js';
 import { dnText, materialText, wechselText, wirksameWechsel } from '../../../page/kern/wechsel.js';
 import { mBereich, massnahmenVon } from '../../../page/massn/massnahmen.js';

@@ -10,14 +10,12 @@ It changes the system: only as root (skipped otherwise), one at a time on the ma
 """
 import fcntl
 import hashlib
-import http.server
 import json
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
-import threading
 import unittest
 
 BUILD = os.environ["RV_BUILD"]
@@ -29,6 +27,8 @@ PLATTFORM_DEB = os.environ["RV_PLATTFORM_DEB"]
 HIER = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HIER, "..", "fenster"))
 from fensterhilfe import AUTOMATISIERUNG, lies_json, warte_auf  # noqa: E402
+sys.path.insert(0, os.path.join(HIER, "..", "update"))
+import veroeffentlichung  # noqa: E402
 
 PAKET = "rovena-viewer"
 NEUE_VERSION = "99.1.0"
@@ -57,29 +57,6 @@ def installiert():
 def entferne():
     subprocess.run(APT + ["purge", PAKET], check=True, stdout=subprocess.DEVNULL,
                    env=dict(os.environ, DEBIAN_FRONTEND="noninteractive"))
-
-
-class Veroeffentlichung(http.server.BaseHTTPRequestHandler):
-    """The release host: a manifest naming a newer Debian package, and the package."""
-    manifest = b""
-    paket = b""
-
-    def do_GET(self):
-        if self.path == "/latest-viewer.json":
-            daten, typ = self.manifest, "application/json"
-        elif self.path == "/pakete/neu.deb":
-            daten, typ = self.paket, "application/vnd.debian.binary-package"
-        else:
-            self.send_error(404)
-            return
-        self.send_response(200)
-        self.send_header("Content-Type", typ)
-        self.send_header("Content-Length", str(len(daten)))
-        self.end_headers()
-        self.wfile.write(daten)
-
-    def log_message(self, *args):
-        pass
 
 
 class DebianPaket(unittest.TestCase):
@@ -198,7 +175,9 @@ class DebianPaket(unittest.TestCase):
 
     def fenster_und_update(self):
         # The release host offers a newer version, signed with the key this build trusts.
-        paket = os.path.join(self.ordner, "neu.deb")
+        freigabe = os.path.join(self.ordner, "freigabe")
+        os.makedirs(freigabe)
+        paket = os.path.join(freigabe, "neu.deb")
         shutil.copy(DEB, paket)
         signatur = ""
         if TESTSCHLUESSEL:
@@ -206,15 +185,14 @@ class DebianPaket(unittest.TestCase):
                            check=True, stdin=subprocess.DEVNULL)
             with open(paket + ".minisig", encoding="utf-8") as s:
                 signatur = s.read()
-        server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Veroeffentlichung)
-        basis = f"http://127.0.0.1:{server.server_address[1]}"
+        freigabe_zustand = {"ordner": freigabe, "geladen": 0}
+        server, basis = veroeffentlichung.starte(freigabe_zustand)
         with open(paket, "rb") as d:
-            Veroeffentlichung.paket = d.read()
-        Veroeffentlichung.manifest = json.dumps({"version": NEUE_VERSION, "platforms": {
+            inhalt = d.read()
+        freigabe_zustand["manifest"] = json.dumps({"version": NEUE_VERSION, "platforms": {
             PLATTFORM_DEB: {"url": basis + "/pakete/neu.deb", "signature": signatur},
             PLATTFORM_DEB.rsplit("-", 1)[0] + "-tar": {"url": basis + "/pakete/nie.tar.gz", "signature": "x"},
-        }}).encode()
-        threading.Thread(target=server.serve_forever, daemon=True).start()
+        }})
 
         projekt = os.path.join(self.ordner, "Kanal Nord.rv3d")
         shutil.copy(DEMO, projekt)
@@ -247,13 +225,14 @@ class DebianPaket(unittest.TestCase):
             name = f"{PAKET}_{NEUE_VERSION}_{lauf(['dpkg', '--print-architecture']).stdout.strip()}.deb"
             gespeichert = os.path.join(downloads, name)
             self.assertIsNone(e["fehlerzeile"], e)
-            self.assertEqual(e["antwort"], {"geladen": len(Veroeffentlichung.paket), "geprueft": True,
+            self.assertEqual(e["antwort"], {"geladen": len(inhalt), "geprueft": True,
                                             "installiert": False, "datei": gespeichert})
             self.assertEqual(e["nachher"], [{"text": "Später", "aus": False}, {"text": "Heruntergeladen", "aus": True}])
             self.assertIn(f"sudo apt install {gespeichert}", e["ort"])
             with open(gespeichert, "rb") as d:
-                self.assertEqual(hashlib.sha256(d.read()).digest(), hashlib.sha256(Veroeffentlichung.paket).digest())
+                self.assertEqual(hashlib.sha256(d.read()).digest(), hashlib.sha256(inhalt).digest())
             self.assertEqual(os.listdir(downloads), [name])
+            self.assertEqual(freigabe_zustand["geladen"], 1)
             self.assertIsNone(self.viewer.poll(), "the package's program must not restart itself")
             self.fensterbild("paket-update.png")
         finally:

@@ -11,14 +11,12 @@ installs and restarts into the new version with the project open again.
 """
 import filecmp
 import hashlib
-import http.server
 import json
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 import unittest
 
@@ -31,6 +29,7 @@ ORDNER_REL = os.environ["RV_ANWENDUNGSORDNER"]
 HIER = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HIER, "..", "fenster"))
 from fensterhilfe import AUTOMATISIERUNG, lies_json, warte_auf  # noqa: E402
+import veroeffentlichung  # noqa: E402
 NOTIZEN = "Neu in dieser Fassung:\n- Haltungen <schneller> & \"sicherer\""
 
 
@@ -51,37 +50,6 @@ def baumabbild(ordner):
     return bild
 
 
-class Veroeffentlichung(http.server.BaseHTTPRequestHandler):
-    """The release host: the manifest and the files of the release folder."""
-    zustand = None
-
-    def do_GET(self):
-        z = self.zustand
-        if self.path == "/latest-viewer.json":
-            self.sende(z["manifest"].encode(), "application/json")
-            return
-        name = self.path.rsplit("/", 1)[-1]
-        pfad = os.path.join(z["ordner"], name)
-        if not self.path.startswith("/pakete/") or not os.path.isfile(pfad):
-            self.send_error(404)
-            return
-        with open(pfad, "rb") as d:
-            self.sende(d.read(), "application/octet-stream")
-        z["geladen"] += 1
-        if z.get("danach"):
-            z["manifest"] = z.pop("danach")
-
-    def sende(self, daten, typ):
-        self.send_response(200)
-        self.send_header("Content-Type", typ)
-        self.send_header("Content-Length", str(len(daten)))
-        self.end_headers()
-        self.wfile.write(daten)
-
-    def log_message(self, *args):
-        pass
-
-
 class UpdateImFenster(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -96,10 +64,7 @@ class UpdateImFenster(unittest.TestCase):
         shutil.copy(NAECHSTE, cls.neues_programm)
 
         cls.zustand_server = {"ordner": os.path.join(t, "release"), "geladen": 0}
-        Veroeffentlichung.zustand = cls.zustand_server
-        cls.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Veroeffentlichung)
-        threading.Thread(target=cls.server.serve_forever, daemon=True).start()
-        basis = f"http://127.0.0.1:{cls.server.server_address[1]}"
+        cls.server, basis = veroeffentlichung.starte(cls.zustand_server)
 
         # The release, as the package target makes it.
         with open(os.path.join(t, "notizen.txt"), "w", encoding="utf-8") as d:

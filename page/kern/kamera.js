@@ -20,8 +20,17 @@ export function augePunkt() {
   return add(cam.target, mul([cp * Math.cos(cam.yaw), cp * Math.sin(cam.yaw), Math.sin(cam.pitch)], cam.dist));
 }
 
+// The vertical field of view, in radians.
+const SICHTWINKEL = 0.8;
+
+// Canvas pixels that one metre covers at view depth w = 1 (divide by w for a point's depth):
+// the screen size of small things, for the level of detail.
+export function pixelJeMeter() {
+  return canvas.height / 2 / Math.tan(SICHTWINKEL / 2);
+}
+
 export function neueMatrix() {
-  M = mm(persp(0.8, canvas.width / canvas.height, 0.05, 2000), look(augePunkt(), cam.target, [0, 0, 1]));
+  M = mm(persp(SICHTWINKEL, canvas.width / canvas.height, 0.05, 2000), look(augePunkt(), cam.target, [0, 0, 1]));
 }
 
 // [x, y, w]: canvas pixels and the depth sign (w <= 0 lies behind the camera).

@@ -2,39 +2,18 @@
 // whole plan, and frames only on request, at most one per display refresh. A second, small
 // buffer holds lines built again after the scene (a selection change): their ranges in the
 // big buffer are skipped and the small buffer is drawn instead. Of both buffers a frame
-// draws only the pieces that lie in the camera's view (plan-sicht.js).
+// draws only the pieces that lie in the camera's view (plan-sicht.js). The balls are drawn
+// after them as instances (plan-instanzen.js) where the GPU can.
 
 import { log } from './protokoll.js';
 import { add, mul, sub } from './plan-mathe.js';
-import { P } from './zustand.js';
-import { cam, canvas, M, neueMatrix, setzeCanvas } from './kamera.js';
+import { P, sel } from './zustand.js';
+import { augePunkt, cam, canvas, M, neueMatrix, pixelJeMeter, setzeCanvas } from './kamera.js';
 import { labelSchicht } from './plan-labels.js';
 import { boxSetzen, sichtbareBereiche, stueckeSchneiden } from './plan-sicht.js';
 import { rufe } from './vertrag.js';
-
-const PLAN_VS = `
-attribute vec3 p;
-attribute vec3 n;
-attribute vec3 c;
-uniform mat4 m;
-varying vec3 vn;
-varying vec3 vc;
-void main() {
-  gl_Position = m * vec4(p, 1.0);
-  vn = n;
-  vc = c;
-}`;
-
-// The light is fixed in world space and lights both sides alike, so faces need no winding.
-const PLAN_FS = `
-precision mediump float;
-uniform float al;
-varying vec3 vn;
-varying vec3 vc;
-void main() {
-  float l = 0.35 + 0.65 * abs(dot(normalize(vn), normalize(vec3(0.3, 0.5, 0.8))));
-  gl_FragColor = vec4(vc * l, al);
-}`;
+import { planProgramm } from './plan-programm.js';
+import { instanzen, instanzenStart, kugelGpuBytes, kugelnLaden, kugelnZeichnen } from './plan-instanzen.js';
 
 export let gl = null;
 let prog = null;
@@ -59,27 +38,6 @@ export const sicht = { an: true };
 export let frames = 0;
 let framePending = false;
 
-export function shader(art, quelle) {
-  const s = gl.createShader(art);
-  gl.shaderSource(s, quelle);
-  gl.compileShader(s);
-  if (!gl.getShaderParameter(s, gl.COMPILE_STATUS)) {
-    throw new Error('Shader kann nicht übersetzt werden: ' + gl.getShaderInfoLog(s));
-  }
-  return s;
-}
-
-function planProgramm() {
-  const p = gl.createProgram();
-  gl.attachShader(p, shader(gl.VERTEX_SHADER, PLAN_VS));
-  gl.attachShader(p, shader(gl.FRAGMENT_SHADER, PLAN_FS));
-  gl.linkProgram(p);
-  if (!gl.getProgramParameter(p, gl.LINK_STATUS)) {
-    throw new Error('Shader-Programm kann nicht gebunden werden: ' + gl.getProgramInfoLog(p));
-  }
-  return p;
-}
-
 // Created once at page start, before any project. Without WebGL `gl` stays null; the
 // rest of the page keeps working and the open line reports it.
 export function planStart() {
@@ -88,16 +46,10 @@ export function planStart() {
   try {
     gl = canvas.getContext('webgl', { antialias: true });
     if (gl) {
-      prog = planProgramm();
-      loc = {
-        p: gl.getAttribLocation(prog, 'p'),
-        n: gl.getAttribLocation(prog, 'n'),
-        c: gl.getAttribLocation(prog, 'c'),
-        m: gl.getUniformLocation(prog, 'm'),
-        al: gl.getUniformLocation(prog, 'al'),
-      };
+      ({ prog, loc } = planProgramm(gl));
       buf = gl.createBuffer();
       ersatzBuf = gl.createBuffer();
+      instanzenStart(gl);
     }
   } catch (e) {
     gl = null;
@@ -133,28 +85,38 @@ function hochladen(b, daten) {
 }
 
 // Takes over a built scene (nine floats per vertex) as the one vertex buffer, with each
-// line's vertex range [start, end) in it by line index.
-export function ladeNetz(daten, bereiche = [], gueltig = () => true) {
+// line's vertex range [start, end) in it by line index, and the balls built as instances
+// (plan-kugeln.js) for project p; kugelEcken is the vertices they stand for.
+export function ladeNetz(daten, bereiche = [], gueltig = () => true, p = P, kugelEcken = 0) {
   netzEcken = daten.length / 9;
   linienBereiche = bereiche;
   luecken = [];
   ersatzEcken = 0;
   ersatzStuecke = [];
-  vertCount = netzEcken;
+  vertCount = netzEcken + kugelEcken;
   if (gl) {
     netzStuecke = null;
     vermessen(daten, bereiche.flat(), 'netz', gueltig, (st) => { netzStuecke = st; });
     hochladen(buf, daten);
+    kugelnLaden(p);
   }
+}
+
+// Bytes of vertex data the plan keeps on the GPU: the scene's buffer, the lines built again,
+// and the balls' instances with their unit balls.
+export function gpuBytes() {
+  let n = kugelGpuBytes();
+  for (const { bytes } of puffer.values()) n += bytes;
+  return n;
 }
 
 // Draws the lines with the given indices from `daten` (their vertices one after the other)
 // instead of from the scene's buffer; an empty list draws the scene as uploaded. `gueltig`
 // says whether `daten` still holds what was handed over.
-export function ersetzeLinien(indizes, daten, gueltig = () => true) {
+export function ersetzeLinien(indizes, daten, gueltig = () => true, kugelEcken = 0) {
   luecken = indizes.map((i) => linienBereiche[i]).filter(Boolean).sort((a, b) => a[0] - b[0]);
   ersatzEcken = daten.length / 9;
-  vertCount = netzEcken - luecken.reduce((s, [a, e]) => s + e - a, 0) + ersatzEcken;
+  vertCount = netzEcken - luecken.reduce((s, [a, e]) => s + e - a, 0) + ersatzEcken + kugelEcken;
   if (gl) {
     ersatzStuecke = null;
     vermessen(daten, [], 'ersatz', gueltig, (st) => { ersatzStuecke = st; });
@@ -247,6 +209,14 @@ export function draw() {
     gl.uniformMatrix4fv(loc.m, false, new Float32Array(M));
     gl.uniform1f(loc.al, 1);
     zeichneNetz();
+    gezeichnet += kugelnZeichnen(M, sel, augePunkt(), pixelJeMeter(), sicht.an);
+    if (instanzen.an) {
+      // the buildings draw with the plan's program and its attributes
+      gl.useProgram(prog);
+      gl.enableVertexAttribArray(loc.p);
+      gl.enableVertexAttribArray(loc.n);
+      gl.enableVertexAttribArray(loc.c);
+    }
     rufe('gebaeude3dZeichnen', gl, M, loc);
   }
   frames++;

@@ -63,7 +63,7 @@ export function sichtEbenen(M) {
 
 // True when the box lies wholly on the outer side of one plane. The box's corner farthest
 // inside is tested, with a slack for the GPU's single precision.
-function ausserhalb(ebenen, lo, hi) {
+export function ausserhalb(ebenen, lo, hi) {
   for (const [a, b, c, d] of ebenen) {
     const x = a >= 0 ? hi[0] : lo[0];
     const y = b >= 0 ? hi[1] : lo[1];

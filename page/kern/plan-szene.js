@@ -1,314 +1,25 @@
 // Building the plan: one array of lit, coloured triangles (nine floats per vertex: position,
-// normal, colour) from the project, the selected line and the view settings, uploaded whole.
-// A selection change alone rebuilds only the two lines it touches (see auswahlZeichnen).
+// normal, colour) from the project, the selected line and the view settings, uploaded whole,
+// and the balls (change marks, observation symbols) as instances where the GPU draws them so
+// (plan-kugeln.js). A selection change alone rebuilds only the tubes and marks of the two
+// lines it touches (see auswahlZeichnen); the instances stay.
 
 import { add, cross, mul, sub } from './plan-mathe.js';
 import { bahnAchsen, bahnPunkt, markerPos, pointAt, rohrBahn, uhrStunde } from './plan-geometrie.js';
 import { rohrZustand } from './wechsel.js';
-import { KIND, rohrFarben } from './farben.js';
+import { KIND } from './farben.js';
 import { linienDatenVergessen, planLinienDaten } from './plan-linien.js';
 import { ANS } from './einstellungen.js';
 import { P, sel } from './zustand.js';
 import { ersetzeLinien, ladeNetz, redraw } from './plan-render.js';
 import { hat, rufe } from './vertrag.js';
+import { netzBall, netzBlock, netzCyl, netzDaten, netzLeeren, netzLine, netzN, netzNull, netzUmlenken, netzV, netzZurueck } from './plan-netz.js';
+import { aussenRadius, rohrEcken, rohrNetz } from './plan-rohr.js';
+import { kugelDazu, kugelEcken, kugelLinie, kugelnLeeren } from './plan-kugeln.js';
+import { instanzen } from './plan-instanzen.js';
 
-// The array the sinks write into, reused between builds: a large site has hundreds of
-// millions of floats. netzBauen counts the scene's vertices first and sizes it once, so that
-// it is neither grown and copied along the way nor much larger than the scene; the measures
-// module says what its hulls add. Only the floors may still grow it, by a quarter at a time.
-export let netzDaten = new Float32Array(1 << 18);
-export let netzN = 0;
-
-function netzPlatz(k) {
-  if (netzN + k <= netzDaten.length) return;
-  const d = new Float32Array(Math.max(netzN + k, netzDaten.length + (netzDaten.length >> 2)));
-  d.set(netzDaten.subarray(0, netzN));
-  netzDaten = d;
-}
-
-// Room for n floats in the emptied array. It stays as large as the largest scene of the
-// project, so that switching modes back and forth writes into the same memory; another
-// project gets an array sized for its own scene.
-let netzFuer = null;
-
-function netzReserve(n, p) {
-  const behalten = n <= netzDaten.length && (p === netzFuer || netzDaten.length <= 2 * Math.max(n, 1 << 18));
-  if (!behalten) netzDaten = new Float32Array(Math.max(n, 1 << 18));
-  netzFuer = p;
-}
-
-function netzV9(px, py, pz, nx, ny, nz, r, g, b) {
-  if (netzN + 9 > netzDaten.length) netzPlatz(9);
-  const d = netzDaten;
-  let i = netzN;
-  d[i++] = px; d[i++] = py; d[i++] = pz;
-  d[i++] = nx; d[i++] = ny; d[i++] = nz;
-  d[i++] = r; d[i++] = g; d[i++] = b;
-  netzN = i;
-}
-
-// One vertex; the sink that modules get as `v`.
-export function netzV(p, n, c) {
-  netzV9(p[0], p[1], p[2], n[0], n[1], n[2], c[0], c[1], c[2]);
-}
-
-// Room for k more vertices that the caller writes itself, nine floats each, into d from
-// index i on: the sink that modules get as `platz`. The block is valid until the next call.
-const block = { d: null, i: 0 };
-
-export function netzBlock(k) {
-  const f = 9 * k;
-  if (netzN + f > netzDaten.length) netzPlatz(f);
-  block.d = netzDaten;
-  block.i = netzN;
-  netzN += f;
-  return block;
-}
-
-// cos and sin of 2πk / n for k = 0 … n, per n; the scene needs only a few n.
-const KREIS_TAFELN = new Map();
-
-function kreisTafel(n) {
-  let t = KREIS_TAFELN.get(n);
-  if (!t) {
-    t = { c: new Float64Array(n + 1), s: new Float64Array(n + 1) };
-    for (let k = 0; k <= n; k++) {
-      t.c[k] = Math.cos(2 * Math.PI * k / n);
-      t.s[k] = Math.sin(2 * Math.PI * k / n);
-    }
-    KREIS_TAFELN.set(n, t);
-  }
-  return t;
-}
-
-// Side surface of a cylinder from a to b, smooth shaded, without caps. Written with plain
-// numbers: a large site has tens of thousands of these.
-export function netzCyl(a, b, r, col, sides = 14) {
-  let tx = b[0] - a[0];
-  let ty = b[1] - a[1];
-  let tz = b[2] - a[2];
-  const tl = Math.hypot(tx, ty, tz);
-  if (tl > 0) { tx /= tl; ty /= tl; tz /= tl; }
-  const gross = Math.abs(tz) > 0.9;
-  // u = unit(t × reference) with reference (1, 0, 0) or (0, 0, 1)
-  let ux = gross ? 0 : ty;
-  let uy = gross ? tz : -tx;
-  let uz = gross ? -ty : 0;
-  const ul = Math.hypot(ux, uy, uz);
-  if (ul > 0) { ux /= ul; uy /= ul; uz /= ul; }
-  const wx = ty * uz - tz * uy;
-  const wy = tz * ux - tx * uz;
-  const wz = tx * uy - ty * ux;
-  const [cr, cg, cb] = col;
-  const { c, s } = kreisTafel(sides);
-  for (let k = 0; k < sides; k++) {
-    const nax = ux * c[k] + wx * s[k];
-    const nay = uy * c[k] + wy * s[k];
-    const naz = uz * c[k] + wz * s[k];
-    const nbx = ux * c[k + 1] + wx * s[k + 1];
-    const nby = uy * c[k + 1] + wy * s[k + 1];
-    const nbz = uz * c[k + 1] + wz * s[k + 1];
-    netzV9(a[0] + nax * r, a[1] + nay * r, a[2] + naz * r, nax, nay, naz, cr, cg, cb);
-    netzV9(b[0] + nax * r, b[1] + nay * r, b[2] + naz * r, nax, nay, naz, cr, cg, cb);
-    netzV9(b[0] + nbx * r, b[1] + nby * r, b[2] + nbz * r, nbx, nby, nbz, cr, cg, cb);
-    netzV9(a[0] + nax * r, a[1] + nay * r, a[2] + naz * r, nax, nay, naz, cr, cg, cb);
-    netzV9(b[0] + nbx * r, b[1] + nby * r, b[2] + nbz * r, nbx, nby, nbz, cr, cg, cb);
-    netzV9(a[0] + nbx * r, a[1] + nby * r, a[2] + nbz * r, nbx, nby, nbz, cr, cg, cb);
-  }
-}
-
-export function netzLine(points, r, col) {
-  for (let i = 0; i + 1 < points.length; i++) netzCyl(points[i], points[i + 1], r, col, 6);
-}
-
-// A ball's unit directions d(a, b) = (sin θ cos φ, sin θ sin φ, cos θ), θ = πa / n,
-// φ = 2πb / n, in the order its vertices are written: per quad (i, j) the triangles
-// (i, j) (i + 1, j) (i + 1, j + 1) and (i, j) (i + 1, j + 1) (i, j + 1). Per n, made once:
-// a site shows tens of thousands of balls.
-const KUGEL_TAFELN = new Map();
-
-function kugelTafel(n) {
-  let t = KUGEL_TAFELN.get(n);
-  if (!t) {
-    const d = (a, b) => {
-      const th = Math.PI * a / n;
-      const ph = 2 * Math.PI * b / n;
-      return [Math.sin(th) * Math.cos(ph), Math.sin(th) * Math.sin(ph), Math.cos(th)];
-    };
-    const folge = [];
-    for (let i = 0; i < n; i++) {
-      for (let j = 0; j < n; j++) {
-        folge.push(d(i, j), d(i + 1, j), d(i + 1, j + 1), d(i, j), d(i + 1, j + 1), d(i, j + 1));
-      }
-    }
-    t = Float64Array.from(folge.flat());
-    KUGEL_TAFELN.set(n, t);
-  }
-  return t;
-}
-
-export function netzBall(m, r, col, n = 10) {
-  const t = kugelTafel(n);
-  netzPlatz(t.length * 3);
-  const d = netzDaten;
-  const [mx, my, mz] = m;
-  const [cr, cg, cb] = col;
-  let i = netzN;
-  for (let k = 0; k < t.length; k += 3) {
-    const x = t[k], y = t[k + 1], z = t[k + 2];
-    d[i] = mx + x * r; d[i + 1] = my + y * r; d[i + 2] = mz + z * r;
-    d[i + 3] = x; d[i + 4] = y; d[i + 5] = z;
-    d[i + 6] = cr; d[i + 7] = cg; d[i + 8] = cb;
-    i += 9;
-  }
-  netzN = i;
-}
-
-function aussenRadius(r) {
-  return r + Math.max(0.008, 0.13 * r);
-}
-
-// Ring stations of one tube section: its ends and nine stations through every bend inside it.
-function ringStationen(b, s0, s1) {
-  const st = [s0, s1];
-  for (let i = 1; i + 1 < b.pts.length; i++) {
-    const rho = b.rad[i];
-    if (rho < 0.000001) continue;
-    for (let k = -4; k <= 4; k++) {
-      const s = (b.cum[i] + rho * k / 4) / b.G * b.L;
-      if (s > s0 && s < s1) st.push(s);
-    }
-  }
-  return ohneDoppelte(st);
-}
-
-function ohneDoppelte(zahlen) {
-  return zahlen.sort((a, b) => a - b).filter((x, i, a) => i === 0 || x !== a[i - 1]);
-}
-
-// The stations where the tube's sections meet: its ends and the changes in force.
-function rohrGrenzen(b, wirksame) {
-  const stationen = [0, b.L];
-  for (const w of wirksame) {
-    const s = Number(w.station);
-    if (s > 0 && s < b.L) stationen.push(s);
-  }
-  return ohneDoppelte(stationen);
-}
-
-// The vertices rohrNetz writes: per section, two walls of 20 quads between consecutive
-// rings (and the two cut edges when cut open), and the two end faces of 20 quads.
-function rohrEcken(b, wirksame, schnitt) {
-  const grenzen = rohrGrenzen(b, wirksame);
-  let n = 0;
-  for (let q = 0; q + 1 < grenzen.length; q++) {
-    const luecken = ringStationen(b, grenzen[q], grenzen[q + 1]).length - 1;
-    n += luecken * (40 + (schnitt ? 2 : 0)) * 6 + 40 * 6;
-  }
-  return n;
-}
-
-// The hollow tube of one line, in sections between the changes in force.
-function rohrNetz(line, hell, ans) {
-  const b = rohrBahn(line);
-  const wirksame = planLinienDaten(line).wirksame;
-  const w0 = ans.schnitt ? 0.22 * Math.PI : 0;
-  const w1 = ans.schnitt ? 1.78 * Math.PI : 2 * Math.PI;
-  const grenzen = rohrGrenzen(b, wirksame);
-  let oben = null;
-  for (let q = 0; q + 1 < grenzen.length; q++) {
-    const s0 = grenzen[q];
-    const s1 = grenzen[q + 1];
-    const z = rohrZustand(line, (s0 + s1) / 2, wirksame);
-    const r = z.dn / 2000;
-    const ra = aussenRadius(r);
-    const [fa, fi] = rohrFarben(z.material);
-    const ca = mul(fa, hell);
-    const ci = mul(fi, hell);
-    const ringe = [];
-    for (const s of ringStationen(b, s0, s1)) {
-      const R = rohrRing(b, s, oben, w0, w1, r, ra);
-      oben = R.oben;
-      ringe.push(R);
-    }
-    rohrWaende(ringe, ca, ci, ans.schnitt);
-  }
-}
-
-// One ring of the tube: 21 points from angle w0 to w1 (0 is the crown), each with its
-// outward normal, on the outer and the inner wall.
-function rohrRing(b, s, vorherOben, w0, w1, r, ra) {
-  const c = bahnPunkt(b, s);
-  const ax = bahnAchsen(b, s, vorherOben);
-  // Plain arrays: small typed arrays get a backing store of their own each, which is slow.
-  const n = new Array(63).fill(0);
-  const o = new Array(63).fill(0);
-  const i = new Array(63).fill(0);
-  const [ox, oy, oz] = ax.oben;
-  const [rx, ry, rz] = ax.rechts;
-  for (let k = 0; k <= 20; k++) {
-    const w = w0 + (w1 - w0) * k / 20;
-    const cw = Math.cos(w);
-    const sw = Math.sin(w);
-    const nx = ox * cw + rx * sw;
-    const ny = oy * cw + ry * sw;
-    const nz = oz * cw + rz * sw;
-    const j = 3 * k;
-    n[j] = nx; n[j + 1] = ny; n[j + 2] = nz;
-    o[j] = c[0] + nx * ra; o[j + 1] = c[1] + ny * ra; o[j + 2] = c[2] + nz * ra;
-    i[j] = c[0] + nx * r; i[j + 1] = c[1] + ny * r; i[j + 2] = c[2] + nz * r;
-  }
-  return { f: ax.f, oben: ax.oben, n, o, i };
-}
-
-// Outer and inner walls between consecutive rings, the cut edges when the tube is cut
-// open, and the end faces at the first and last ring (a change of diameter shows as a step).
-function rohrWaende(ringe, ca, ci, schnitt) {
-  for (let j = 0; j + 1 < ringe.length; j++) {
-    const A = ringe[j];
-    const B = ringe[j + 1];
-    for (let k = 0; k < 20; k++) {
-      ringQuad(A.o, k, A.n, k, A.o, k + 1, A.n, k + 1, B.o, k + 1, B.n, k + 1, B.o, k, B.n, k, ca);
-      ringQuad(B.i, k, B.n, k, B.i, k + 1, B.n, k + 1, A.i, k + 1, A.n, k + 1, A.i, k, A.n, k, ci);
-    }
-    if (schnitt) {
-      for (const k of [0, 20]) {
-        const na = cross(A.f, [A.n[3 * k], A.n[3 * k + 1], A.n[3 * k + 2]]);
-        const nb = cross(B.f, [B.n[3 * k], B.n[3 * k + 1], B.n[3 * k + 2]]);
-        ringQuad(A.o, k, na, 0, B.o, k, nb, 0, B.i, k, nb, 0, A.i, k, na, 0, ci);
-      }
-    }
-  }
-  for (const R of [ringe[0], ringe[ringe.length - 1]]) {
-    const f = R.f;
-    for (let k = 0; k < 20; k++) ringQuad(R.o, k, f, 0, R.o, k + 1, f, 0, R.i, k + 1, f, 0, R.i, k, f, 0, ca);
-  }
-}
-
-// Writes one vertex into d at float index i from position p (at point pi) and normal n (at
-// point ni); yields the next index.
-function schreibeEcke(d, i, p, pi, n, ni, c) {
-  d[i] = p[pi]; d[i + 1] = p[pi + 1]; d[i + 2] = p[pi + 2];
-  d[i + 3] = n[ni]; d[i + 4] = n[ni + 1]; d[i + 5] = n[ni + 2];
-  d[i + 6] = c[0]; d[i + 7] = c[1]; d[i + 8] = c[2];
-  return i + 9;
-}
-
-// A quad of ring points given as (array, point index) pairs of positions and normals, as
-// the triangles (a, b, c) and (a, c, d).
-function ringQuad(pa, ia, na, ja, pb, ib, nb, jb, pc, ic, nc, jc, pd, id, nd, jd, col) {
-  netzPlatz(54);
-  const d = netzDaten;
-  let i = netzN;
-  ia *= 3; ib *= 3; ic *= 3; id *= 3; ja *= 3; jb *= 3; jc *= 3; jd *= 3;
-  i = schreibeEcke(d, i, pa, ia, na, ja, col);
-  i = schreibeEcke(d, i, pb, ib, nb, jb, col);
-  i = schreibeEcke(d, i, pc, ic, nc, jc, col);
-  i = schreibeEcke(d, i, pa, ia, na, ja, col);
-  i = schreibeEcke(d, i, pc, ic, nc, jc, col);
-  i = schreibeEcke(d, i, pd, id, nd, jd, col);
-  netzN = i;
-}
+// For the modules' drawing primitives and for tests, which read the built array here.
+export { netzBall, netzCyl, netzDaten, netzLine, netzN, netzV } from './plan-netz.js';
 
 function flussPfeile(line, b, h, col) {
   const richtung = line.fliessrichtung;
@@ -410,14 +121,27 @@ function leitungEcken(line, istSel, ans, symbole) {
   let n = ans.rohre ? rohrEcken(b, daten.wirksame, ans.schnitt) : Math.max(0, line.achse.length - 1) * 36;
   if (ans.schrift) n += flussPfeilZahl(line, b) * (36 + 30);
   n += gueltigeAbzweige(line).length * 84;
-  n += daten.wechsel.length * 384;
+  if (!kugelnAlsInstanzen) n += daten.wechsel.length * 384;
   n += daten.revi.length * (2 * 72 + 36);
-  if (symbole) {
+  if (symbole && !kugelnAlsInstanzen) {
     const ball = istSel ? 384 : 216;
     for (const { col } of symbole) if (col) n += ball;
   }
   if (ans.modus === 'sanierung') n += Number(rufe('massnEcken', line)) || 0;
   return n;
+}
+
+// Whether the build being made gives its balls as instances instead of triangles; a line
+// built again for the selection gives none (its instances stay as they are).
+let kugelnAlsInstanzen = false;
+let kugelnSammeln = false;
+
+function kugel(art, i, m, r, col, faktor, n) {
+  if (kugelnAlsInstanzen) {
+    if (kugelnSammeln) kugelDazu(art, i, m, r, col);
+  } else {
+    netzBall(m, r * faktor, col, n);
+  }
 }
 
 function leitungNetz(line, i, selIndex, ans, symbole = mitSymbolen(ans) ? schadenSymbole(line) : null) {
@@ -436,18 +160,23 @@ function leitungNetz(line, i, selIndex, ans, symbole = mitSymbolen(ans) ? schade
   for (const z of gueltigeAbzweige(line)) {
     netzCyl(z.basis, z.spitze, ans.rohre ? 0.8 * r : 0.015, [0.34, 0.85, 0.94], 14);
   }
-  const markR = (ans.rohre ? ra : 0.03) * (istSel ? 1.5 : 1.25);
+  const markR = ans.rohre ? ra : 0.03;
   const daten = planLinienDaten(line);
+  if (kugelnSammeln) kugelLinie(i);
   for (const w of daten.wechsel) {
-    netzBall(pointAt(line, w.station), markR, w.status === 'vorschlag' ? [1, 0.76, 0.42] : [0.27, 0.89, 0.71], 8);
+    kugel('marke', i, pointAt(line, w.station), markR, w.status === 'vorschlag' ? [1, 0.76, 0.42] : [0.27, 0.89, 0.71], istSel ? 1.5 : 1.25, 8);
   }
   for (const f of daten.revi) reviNetz(line, b, f, istSel, ans.rohre);
   if (ans.modus === 'sanierung') rufe('massnNetz', line, netzV, netzBlock);
   if (symbole) {
     for (const { f, col } of symbole) {
       if (!col) continue;
-      const groesse = r * (uhrStunde(f) !== null ? 0.9 : 1.9) * (istSel ? 1 : 0.6) * (f.klasse ? 1.15 : 1);
-      netzBall(markerPos(line, f, h), groesse, col, istSel ? 8 : 6);
+      // as written before instancing: r × (0.9 | 1.9) × (1 | 0.6) × (1.15 | 1), so that
+      // the triangles come out the same to the last bit
+      const ohneAuswahl = r * (uhrStunde(f) !== null ? 0.9 : 1.9);
+      const klasse = f.klasse ? 1.15 : 1;
+      if (kugelnAlsInstanzen) kugel('symbol', i, markerPos(line, f, h), ohneAuswahl * klasse, col);
+      else netzBall(markerPos(line, f, h), ohneAuswahl * (istSel ? 1 : 0.6) * klasse, col, istSel ? 8 : 6);
     }
   }
 }
@@ -476,33 +205,40 @@ function umfeldEcken(p) {
 // The scene of a project with a selected line and view settings, into netzDaten[0, netzN).
 export function netzBauen(p, selIndex, ans) {
   netzStand++;
-  netzN = 0;
+  netzNull();
   netzGezaehlt = 0;
   linienDatenVergessen();
   linienBereiche = [];
+  kugelnLeeren();
+  kugelnAlsInstanzen = instanzen.an;
   if (!p) return;
   const symbole = p.leitungen.map((line) => (mitSymbolen(ans) ? schadenSymbole(line) : null));
   let ecken = umfeldEcken(p);
   p.leitungen.forEach((line, i) => { ecken += leitungEcken(line, i === selIndex, ans, symbole[i]); });
   netzGezaehlt = ecken;
-  netzReserve(9 * ecken, p);
+  netzLeeren(p, 9 * ecken);
   for (const umriss of Array.isArray(p.gebaeude) ? p.gebaeude : []) {
     if (Array.isArray(umriss)) netzLine(umriss, 0.05, [0.55, 0.63, 0.72]);
   }
   for (const s of Array.isArray(p.schaechte) ? p.schaechte : []) if (s) schachtNetz(s);
   rufe('geschossNetz', netzLine, netzCyl);
-  p.leitungen.forEach((line, i) => {
-    const start = netzN / 9;
-    leitungNetz(line, i, selIndex, ans, symbole[i]);
-    linienBereiche.push([start, netzN / 9]);
-  });
+  kugelnSammeln = kugelnAlsInstanzen;
+  try {
+    p.leitungen.forEach((line, i) => {
+      const start = netzN / 9;
+      leitungNetz(line, i, selIndex, ans, symbole[i]);
+      linienBereiche.push([start, netzN / 9]);
+    });
+  } finally {
+    kugelnSammeln = false;
+  }
 }
 
 // What the uploaded scene was built from: the project, the selected line and the settings.
 let gebaut = null;
 
 function ansSchluessel() {
-  return JSON.stringify(ANS);
+  return JSON.stringify(ANS) + instanzen.an;
 }
 
 // Builds the open project's scene and hands it to the renderer.
@@ -510,7 +246,7 @@ export function buildMesh() {
   netzBauen(P, sel, ANS);
   gebaut = { p: P, sel, ans: ansSchluessel() };
   const stand = netzStand;
-  ladeNetz(netzDaten.subarray(0, netzN), linienBereiche, () => stand === netzStand);
+  ladeNetz(netzDaten.subarray(0, netzN), linienBereiche, () => stand === netzStand, P, kugelnAlsInstanzen ? kugelEcken(sel) : 0);
 }
 
 // The lines with the given indices as they look with the current selection, one after the
@@ -520,22 +256,20 @@ let linienDaten = new Float32Array(1 << 16);
 let linienStand = 0;
 
 function linienNetz(indizes) {
-  const szene = { daten: netzDaten, n: netzN };
   linienStand++;
   const symbole = indizes.map((i) => (mitSymbolen(ANS) ? schadenSymbole(P.leitungen[i]) : null));
   let ecken = 0;
   indizes.forEach((i, k) => { ecken += leitungEcken(P.leitungen[i], i === sel, ANS, symbole[k]); });
   if (linienDaten.length < 9 * ecken) linienDaten = new Float32Array(9 * ecken);
-  netzDaten = linienDaten;
-  netzN = 0;
+  const szene = netzUmlenken(linienDaten);
+  let gebaut = null;
   try {
     indizes.forEach((i, k) => leitungNetz(P.leitungen[i], i, sel, ANS, symbole[k]));
-    linienDaten = netzDaten;
-    return netzDaten.subarray(0, netzN);
   } finally {
-    netzDaten = szene.daten;
-    netzN = szene.n;
+    gebaut = netzZurueck(szene);
   }
+  linienDaten = gebaut.daten;
+  return gebaut.daten.subarray(0, gebaut.n);
 }
 
 // After a selection change: the selection changes only the colours and sizes of the line
@@ -549,7 +283,7 @@ export function auswahlZeichnen() {
   }
   const indizes = sel === gebaut.sel ? [] : [gebaut.sel, sel].filter((i) => i >= 0 && i < linienBereiche.length);
   const stand = linienStand + 1;
-  ersetzeLinien(indizes, linienNetz(indizes), () => stand === linienStand);
+  ersetzeLinien(indizes, linienNetz(indizes), () => stand === linienStand, kugelnAlsInstanzen ? kugelEcken(sel) : 0);
   redraw();
 }
 

@@ -19,6 +19,7 @@ import * as kamera from './kamera.js';
 import * as render from './plan-render.js';
 import * as szene from './plan-szene.js';
 import * as instanzen from './plan-instanzen.js';
+import * as kugeln from './plan-kugeln.js';
 import * as gesten from './plan-gesten.js';
 import * as labels from './plan-labels.js';
 import * as objektUrl from './objekt-url.js';
@@ -39,7 +40,7 @@ panel.panelVerdrahten();
 
 veroeffentliche(Object.freeze({
   hilfen, protokoll, container, quelle, zustand, oeffnen, pruefung, einstellungen, planMathe, farben,
-  geometrie, wechsel, linien, kamera, render, szene, instanzen, gesten, labels, objektUrl, fotogross, leiste, panel,
+  geometrie, wechsel, linien, kamera, render, szene, instanzen, kugeln, gesten, labels, objektUrl, fotogross, leiste, panel,
 }));
 
 // The feature modules' scripts come after this one; start once they have all run.

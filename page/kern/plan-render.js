@@ -35,6 +35,8 @@ let ersatzStuecke = null;
 // benchmarks may turn the leaving out off (sicht.an) to compare.
 export let gezeichnet = 0;
 export const sicht = { an: true };
+// The balls the last frame drew as instances, by segments (0: as points).
+export let kugelStufen = {};
 export let frames = 0;
 let framePending = false;
 
@@ -209,7 +211,8 @@ export function draw() {
     gl.uniformMatrix4fv(loc.m, false, new Float32Array(M));
     gl.uniform1f(loc.al, 1);
     zeichneNetz();
-    gezeichnet += kugelnZeichnen(M, sel, augePunkt(), pixelJeMeter(), sicht.an);
+    kugelStufen = {};
+    gezeichnet += kugelnZeichnen(M, sel, augePunkt(), pixelJeMeter(), sicht.an, kugelStufen);
     if (instanzen.an) {
       // the buildings draw with the plan's program and its attributes
       gl.useProgram(prog);

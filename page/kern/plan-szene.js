@@ -19,7 +19,7 @@ import { kugelDazu, kugelEcken, kugelLinie, kugelnLeeren } from './plan-kugeln.j
 import { instanzen } from './plan-instanzen.js';
 
 // For the modules' drawing primitives and for tests, which read the built array here.
-export { netzBall, netzCyl, netzDaten, netzLine, netzN, netzV } from './plan-netz.js';
+export { kugelTafel, netzBall, netzBlock, netzCyl, netzDaten, netzLine, netzN, netzV } from './plan-netz.js';
 
 function flussPfeile(line, b, h, col) {
   const richtung = line.fliessrichtung;

@@ -337,6 +337,9 @@ test('a sphere whose klasse is filled but no class is still drawn 1.15 times as 
   const page = await h.seite(b);
   await h.oeffneApp(page, d.url);
   await page.evaluate(() => {
+    // the balls as triangles, whose vertices are read here; the instances carry the same
+    // radii (plan-szene.test.js compares both)
+    window.__rv.kern.instanzen.instanzen.an = false;
     const gl = window.__rv.kern.render.gl;
     const echt = gl.bufferData.bind(gl);
     gl.bufferData = (ziel, daten, art) => { window.__ecken = daten; echt(ziel, daten, art); };

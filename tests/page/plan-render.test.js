@@ -355,7 +355,9 @@ test('parts out of view are left out of the frame, the pixels stay the same', as
   const d = await h.starteDienst(h.packe({ name: 'Sicht', leitungen: [lang, ...gitter] }, 'sicht'));
   const page = await h.seiteMitProjekt(browser, d.adresse, { width: 900, height: 600 });
   try {
-    await page.evaluate(() => { document.querySelector('[data-modus="schaden"]').click(); });
+    // Balls far away are drawn coarser (the level of detail, tested on its own): here every
+    // ball keeps its segments, so that the counts are those of the scene.
+    await page.evaluate(() => { window.__rv.kern.instanzen.instanzen.stufen = false; document.querySelector('[data-modus="schaden"]').click(); });
     const faelle = [
       // [camera, the share of the vertices drawn at most]
       ['the whole site', () => window.__rv.kern.render.ansicht('start'), 1],

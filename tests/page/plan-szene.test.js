@@ -33,7 +33,12 @@ async function netz(projekt, einstellungen = {}, auswahl = 0) {
     if (e.schadenModul === 'null') rvHaken({ schadenFarbe: () => null });
     delete e.schadenModul;
     Object.assign(ANS, { modus: 'bestand', rohre: true, schnitt: false, symbole: true, schrift: true }, e);
+    // the balls as triangles, as where the GPU cannot draw instances (compared below)
+    const instanzen = window.__rv.kern.instanzen.instanzen;
+    const mitInstanzen = instanzen.an;
+    instanzen.an = false;
     szene.netzBauen(p, s, ANS);
+    instanzen.an = mitInstanzen;
     const pos = [];
     for (let i = 0; i < szene.netzN; i += 9) pos.push([szene.netzDaten[i], szene.netzDaten[i + 1], szene.netzDaten[i + 2]]);
     const n = szene.netzN / 9;
@@ -170,4 +175,65 @@ test('the selected line is drawn brighter than the others', async () => {
   const nahe = (a, b) => a.every((x, i) => Math.abs(x - b[i]) < 1e-5);
   assert.ok(nahe(farben.a, [0.27 * 0.82, 0.63 * 0.82, 0.77 * 0.82]), 'other line: 0.82 × the outer wall colour ' + farben.a);
   assert.ok(nahe(farben.b, [0.27 * 1.25, 0.63 * 1.25, 0.77 * 1.25]), 'selected line: 1.25 × ' + farben.b);
+});
+
+// Where the GPU draws instances, the balls leave the triangles and become instances of the
+// unit ball: the scene's other triangles stay as they were, and each instance, scaled as the
+// selection scales it when drawn, is the very ball the triangles had.
+test('balls as instances: the same balls as the triangles, the rest of the scene unchanged', async () => {
+  const festst = [
+    { station: 2, code: 'BAB', uhr: [3] }, { station: 4, code: 'BCA' }, { station: 6, code: 'BAJ', uhr: [6], klasse: 'B' },
+    { station: 7, code: 'AEC', wert1: 150 }, { station: 8, code: 'BDB', text: 'Materialwechsel auf PVC' },
+  ];
+  const zwei = projekt(linie({ feststellungen: festst }), linie({ id: 'B', achse: [[0, 3, 0], [10, 3, 0]], feststellungen: [{ station: 4, code: 'BCA', klasse: 'A' }, { station: 5, code: 'AEC', wert1: 100 }] }));
+  const faelle = [
+    ['damage mode, first line selected', { modus: 'schaden' }, 0],
+    ['damage mode, second line selected', { modus: 'schaden' }, 1],
+    ['damage mode, tubes off', { modus: 'schaden', rohre: false }, 0],
+    ['stock mode: only the change marks', { modus: 'bestand' }, 1],
+  ];
+  for (const [was, e, s] of faelle) {
+    const r = await page.evaluate(([p, e, s]) => {
+      const k = window.__rv.kern;
+      const alt = { ...ANS };
+      Object.assign(ANS, { rohre: true, schnitt: false, symbole: true, schrift: true }, e);
+      const ecken = (d, n) => {
+        const l = [];
+        for (let i = 0; i < 9 * n; i += 9) l.push([d[i], d[i + 1], d[i + 2]]);
+        return l;
+      };
+      k.instanzen.instanzen.an = false;
+      k.szene.netzBauen(p, s, ANS);
+      const dreiecke = ecken(k.szene.netzDaten, k.szene.netzN / 9);
+      k.instanzen.instanzen.an = true;
+      k.szene.netzBauen(p, s, ANS);
+      const netz = ecken(k.szene.netzDaten, k.szene.netzN / 9);
+      const kugeln = [];
+      for (const [art, liste] of Object.entries(k.kugeln.kugeln)) {
+        liste.bereiche.forEach(([a, e], linie) => {
+          const w = linie === s ? 1 : 0;
+          const n = k.kugeln.KUGEL_ARTEN[art].n[w];
+          const tafel = k.szene.kugelTafel(n);
+          for (let j = a; j < e; j++) {
+            const d = liste.daten.subarray(j * 7, j * 7 + 7);
+            const r = Math.fround(d[3] * k.kugeln.KUGEL_ARTEN[art].faktor[w]);
+            for (let t = 0; t < tafel.length; t += 3) kugeln.push([0, 1, 2].map((q) => d[q] + tafel[t + q] * r));
+          }
+        });
+      }
+      const zahl = k.kugeln.kugelEcken(s);
+      Object.assign(ANS, alt);
+      buildMesh();
+      // each coordinate as a sorted list: the positions agree to single precision, not bit for bit
+      const achsen = (l) => [0, 1, 2].map((q) => l.map((v) => v[q]).sort((a, b) => a - b));
+      return { dreiecke: achsen(dreiecke), beide: achsen([...netz, ...kugeln]), netz: netz.length, zahl, kugeln: kugeln.length };
+    }, [zwei, e, s]);
+    assert.ok(r.kugeln > 0, was + ': there are balls');
+    assert.equal(r.zahl, r.kugeln, was + ': the vertices the instances stand for');
+    assert.equal(r.netz + r.zahl, r.dreiecke[0].length, was + ': the triangles lose exactly the balls');
+    for (let q = 0; q < 3; q++) {
+      const weg = Math.max(...r.beide[q].map((x, i) => Math.abs(x - r.dreiecke[q][i])));
+      assert.ok(weg < 1e-5, `${was}: coordinate ${q} of the same vertices, off by ${weg}`);
+    }
+  }
 });

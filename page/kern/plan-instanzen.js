@@ -136,6 +136,16 @@ export function kugelnZeichnen(M, selIndex, auge, pp, sichtAn, zaehler = null) {
   gl.enableVertexAttribArray(loc.c);
   ext.vertexAttribDivisorANGLE(loc.k, 1);
   ext.vertexAttribDivisorANGLE(loc.c, 1);
+  const punkte = (an) => {
+    ext.vertexAttribDivisorANGLE(loc.k, an ? 0 : 1);
+    ext.vertexAttribDivisorANGLE(loc.c, an ? 0 : 1);
+    if (an) {
+      gl.disableVertexAttribArray(loc.d);
+      gl.vertexAttrib3f(loc.d, 0, 0, 0);
+    } else {
+      gl.enableVertexAttribArray(loc.d);
+    }
+  };
   const ebenen = sichtAn ? sichtEbenen(M) : null;
   let ecken = 0;
   let lauf = null;
@@ -146,7 +156,15 @@ export function kugelnZeichnen(M, selIndex, auge, pp, sichtAn, zaehler = null) {
     gl.vertexAttribPointer(loc.c, 3, gl.FLOAT, false, 4 * KUGEL_FLOATS, 4 * KUGEL_FLOATS * lauf.a + 16);
     gl.uniform1f(loc.f, lauf.f);
     gl.uniform1f(loc.pp, lauf.n ? 0 : pp);
-    ext.drawArraysInstancedANGLE(lauf.n ? gl.TRIANGLES : gl.POINTS, form.a, form.n, lauf.e - lauf.a);
+    if (lauf.n) {
+      ext.drawArraysInstancedANGLE(gl.TRIANGLES, form.a, form.n, lauf.e - lauf.a);
+    } else {
+      // Points need no instancing: one vertex per ball, read straight from the instances.
+      // (A software GPU pays for every instance as for a draw of its own.)
+      punkte(true);
+      gl.drawArrays(gl.POINTS, 0, lauf.e - lauf.a);
+      punkte(false);
+    }
     ecken += form.n * (lauf.e - lauf.a);
     if (zaehler) zaehler[lauf.n] = (zaehler[lauf.n] || 0) + lauf.e - lauf.a;
     lauf = null;

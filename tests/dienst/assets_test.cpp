@@ -72,19 +72,25 @@ bool enthaelt(const std::vector<std::string>& liste, std::string_view wert) {
 
 }  // namespace
 
-TEST(Tabelle, HaeltGenauDie30PfadeDerSeite) {
-    std::set<std::string> erwartet = {
-        "/index.html", "/massn.js", "/umgebung.js", "/schaeden.js", "/geschosse.js",
-        "/gebaeude3d.js", "/dokumente.js", "/innen.js", "/update.js", "/pdfjs/pdf.min.js",
-        "/pdfjs/pdf.worker.min.js", "/pdfjs/LICENSE", "/pdfjs/HERKUNFT.txt", "/favicon.svg"};
+TEST(Tabelle, HaeltGenauDiePfadeDerSeite) {
+    // the page, its icon, pdf.js with its fonts, and every module of index.html's module list,
+    // which holds at least the viewer's own eight
+    std::set<std::string> erwartet = {"/index.html", "/pdfjs/pdf.min.js", "/pdfjs/pdf.worker.min.js",
+                                      "/pdfjs/LICENSE", "/pdfjs/HERKUNFT.txt", "/favicon.svg"};
     for (const auto& datei : fs::directory_iterator(PDFJS / "standard_fonts"))
         erwartet.insert("/pdfjs/standard_fonts/" + datei.path().filename().string());
-    ASSERT_EQ(erwartet.size(), 30u);
+    ASSERT_EQ(erwartet.size(), 22u);
+    const auto module = assets_packen::modul_skripte(lies(QUELLE / "page/index.html"));
+    ASSERT_TRUE(module.has_value()) << module.error();
+    for (const char* eigen : {"massn.js", "umgebung.js", "schaeden.js", "geschosse.js", "gebaeude3d.js",
+                              "dokumente.js", "innen.js", "update.js"})
+        EXPECT_TRUE(std::find(module->begin(), module->end(), eigen) != module->end()) << eigen;
+    for (const auto& modul : *module) erwartet.insert("/" + modul);
 
     std::set<std::string> vorhanden;
     for (const auto& asset : assets::tabelle()) vorhanden.emplace(asset.pfad);
     EXPECT_EQ(vorhanden, erwartet);
-    EXPECT_EQ(assets::tabelle().size(), 30u);
+    EXPECT_EQ(assets::tabelle().size(), erwartet.size());
 }
 
 TEST(Tabelle, JedesAssetEntpacktZuSeinerQuelle) {

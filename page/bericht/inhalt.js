@@ -26,8 +26,8 @@ export function leitungsEnden(P, l) {
   };
   const achse = Array.isArray(l.achse) ? l.achse : [];
   return {
-    start: hatText(l.schachtStart) ? l.schachtStart : beiPunkt(achse[0]),
-    ende: hatText(l.schachtEnde) ? l.schachtEnde : beiPunkt(achse[achse.length - 1]),
+    start: hatText(l.vonSchacht) ? l.vonSchacht : beiPunkt(achse[0]),
+    ende: hatText(l.bisSchacht) ? l.bisSchacht : beiPunkt(achse[achse.length - 1]),
   };
 }
 

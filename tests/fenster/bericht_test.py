@@ -23,7 +23,10 @@ import fensterhilfe as hilfe
 VIEWER = os.environ["RV_VIEWER"]
 DEMO = os.environ["RV_DEMO"]
 PACKEN = os.environ["RV_PACKEN"]
+IMPORT = os.environ["RV_IMPORT"]
 HIER = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HIER, "..", "import"))
+import medien  # noqa: E402  (the import tests' fixtures with their media)
 SKRIPT = os.path.join(HIER, "bericht_pruefung.js")
 
 FEIND = '<img src=x onerror="globalThis.boese=1"><b>fett</b>&amp;'
@@ -122,6 +125,32 @@ class Zustandsbericht(unittest.TestCase):
         for feld in ("Zustandsbericht", "ÜbersichtderLeitungen", os.path.basename(DEMO), "Viewer-Version"):
             self.assertIn(ohne_raum(feld), text, feld)
         self.bild(os.path.join(ablage, name_projekt), "bericht-projekt")
+
+    def test_importierter_export(self):
+        """The DWA fixture with its photo (its videos left out) through rv3d-import: the manholes
+        and the inspection date that the export names appear in the header."""
+        ordner = tempfile.mkdtemp(prefix="rv-bericht-import-")
+        self.addCleanup(shutil.rmtree, ordner, True)
+        shutil.copy(os.path.join(medien.FIXTUREN, "dwa_2010.xml"), os.path.join(ordner, "export.xml"))
+        medien.foto(os.path.join(ordner, "Fotos", "foto_s1s2_0250.jpg"))
+        datei = os.path.join(ordner, "Kanal Süd.rv3d")
+        r = subprocess.run([IMPORT, datei, os.path.join(ordner, "export.xml")], capture_output=True, text=True, timeout=120)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        P, e, ablage, dateien = self.schreibe_berichte(datei)
+        self.assertEqual(len(dateien), 2, dateien)
+        linie = next(l for l in P["leitungen"] if l["id"] == e["leitung"])
+        fotos_alle = sum(1 for l in P["leitungen"] for f in l.get("feststellungen", []) if f.get("foto"))
+        text = self.pruefe_pdf(os.path.join(ablage, f"Zustandsbericht {linie['id']}.pdf"), e["linie"], [linie],
+                               e["linie"]["fotos"])
+        jahr, monat, tag = linie["inspektionsdatum"][:10].split("-")
+        for feld in ("VonSchacht" + linie["vonSchacht"], "BisSchacht" + linie["bisSchacht"],
+                     f"Inspektionsdatum{tag}.{monat}.{jahr}"):
+            self.assertIn(feld, text)
+        self.bild(os.path.join(ablage, f"Zustandsbericht {linie['id']}.pdf"), "bericht-import")
+        self.pruefe_pdf(os.path.join(ablage, f"Zustandsbericht {P['name']}.pdf"), e["projekt"], P["leitungen"],
+                        e["projekt"]["fotos"])
+        self.assertEqual(e["projekt"]["fotos"], fotos_alle)
+        self.assertEqual(fotos_alle, 1)
 
     def test_feindliche_texte_als_text(self):
         ordner = tempfile.mkdtemp(prefix="rv-bericht-feind-")

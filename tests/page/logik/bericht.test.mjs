@@ -115,7 +115,7 @@ test('line ends: named fields first, else the manhole over the axis end', () => 
   const P = { schaechte: [{ name: 'S1', mitte: [0.3, 0, 0], radius: 0.5 }, { name: 'S2', mitte: [30, 0, 0], radius: 0.5 }] };
   const l = { achse: [[0, 0, -2], [20, 0, -2]] };
   assert.deepEqual(leitungsEnden(P, l), { start: 'S1', ende: null });
-  assert.deepEqual(leitungsEnden(P, { ...l, schachtEnde: 'S9' }), { start: 'S1', ende: 'S9' });
+  assert.deepEqual(leitungsEnden(P, { ...l, bisSchacht: 'S9' }), { start: 'S1', ende: 'S9' });
   assert.deepEqual(leitungsEnden({}, l), { start: null, ende: null });
 });
 

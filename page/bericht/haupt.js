@@ -87,7 +87,7 @@ async function erstelle(art, index) {
   const beginn = performance.now();
   const projektName = P.name == null || String(P.name).trim() === '' ? (RV.file && RV.file.name) || 'Projekt' : String(P.name);
   const titel = art === 'projekt' ? 'Zustandsbericht ' + projektName : 'Zustandsbericht ' + linien[0].id;
-  const r = { abgebrochen: false, urls: [], name: titel + '.pdf' };
+  const r = { abgebrochen: false, urls: [], name: titel + '.pdf', P };
   lauf = r;
   r.ansicht = oeffneAnsicht(titel, aktion);
   const n = linien.length;
@@ -171,6 +171,8 @@ function berichtKnopf(l) {
 }
 
 function berichtLeiste() {
+  // Another project was opened: the report of the one before goes.
+  if (lauf && lauf.P !== jetzt.P) schliesse();
   let b = document.getElementById('berichtBtn');
   if (!b) {
     const leiste = document.getElementById('leiste');
@@ -193,6 +195,9 @@ stil.textContent = BERICHT_STIL + '#berichtLeitung { float: right; margin: 6px 0
 document.head.appendChild(stil);
 
 rvHaken({ berichtKnopf, berichtLeiste });
+document.addEventListener('keydown', (ev) => {
+  if (ev.key === 'Escape' && lauf) aktion('schliessen');
+});
 window.__rvBericht = Object.freeze({
   erstelle: (art, index) => erstelle(art, index ?? jetzt.sel),
   schliesse,

@@ -14,6 +14,10 @@ function felderHtml(felder, esc) {
   return '<dl class="bFelder">' + felder.map(([k, w]) => `<dt>${esc(k)}</dt><dd>${esc(w)}</dd>`).join('') + '</dl>';
 }
 
+// A measure's colour as the plan accepts it ("#" and six hex digits), else none: the text goes
+// into a style attribute, where anything else could name an address to fetch.
+const farbeOderNichts = (f) => (typeof f === 'string' && /^#[0-9a-f]{6}$/i.test(f) ? f : 'transparent');
+
 function klassenMarke(k, name, SK, esc) {
   if (!k) return '';
   return `<span class="bKlasse" style="background:${SK[k].farbe}">${esc(k)}</span> ${esc(name)}`;
@@ -76,7 +80,7 @@ export function leitungsBloecke(P, l, h, esc, fotoListe) {
     for (const m of massn) {
       b.push({
         kopf: MASSNAHME_KOPF,
-        html: `<div class="bMZeile"><span>${esc(m.nr)}</span><span><i class="bFarbe" style="background:${esc(m.farbe)}"></i>${esc(m.typ)}</span>` +
+        html: `<div class="bMZeile"><span>${esc(m.nr)}</span><span><i class="bFarbe" style="background:${farbeOderNichts(m.farbe)}"></i>${esc(m.typ)}</span>` +
           `<span>${esc(m.bereich)}</span><span>${esc(m.kommentar)}</span></div>`,
       });
     }

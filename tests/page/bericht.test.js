@@ -91,6 +91,8 @@ test('the line report from the side panel; cancel while it is built', async () =
   assert.equal(await page.textContent('#bericht .bLeiste b'), 'Zustandsbericht ' + l.id);
   assert.deepEqual(a.zeilen.map((z) => z[2]), l.feststellungen.map((e) => e.code));
   assert.deepEqual(a.uebersicht, [], 'a line report has no overview');
+  await page.keyboard.press('Escape');
+  assert.equal(await page.$('#bericht'), null, 'Escape closes the preview');
 
   await page.evaluate(() => { document.querySelector('#berichtBtn').click(); document.querySelector('#bericht [data-b="abbrechen"]').click(); });
   assert.equal(await page.$('#bericht'), null);
@@ -168,6 +170,9 @@ test('a project picked in the page whose every text is markup prints it as text'
   assert.ok(e.text.split(FEIND).length - 1 >= 12, 'every field shows the markup as text');
   assert.deepEqual(e.fehlt, ['', 'Foto fehlt in der Projektdatei: fehlt.jpg']);
   assert.equal(a.fotos.length, 1);
+  // another project opened meanwhile: the report of the one before goes
+  await h.oeffneDatei(page, DEMO);
+  assert.equal(await page.$('#bericht'), null);
   assert.deepEqual(page.fehler, []);
   await page.close();
 });

@@ -130,13 +130,15 @@ test('hostile texts come out as text in every block', () => {
       videos: [{ pfad: 'v.mp4', quelleOriginal: FEIND }],
       feststellungen: [{ station: 1, code: FEIND, text: FEIND, klasse: FEIND, foto: 'f.jpg', xmlZeit: FEIND, uhr: [3] }],
     }],
-    massnahmen: [{ id: 'm', leitung: FEIND, typ: FEIND, von: 1, bis: 2, farbe: FEIND, kommentar: FEIND, reihenfolge: 1 }],
+    massnahmen: [{ id: 'm', leitung: FEIND, typ: FEIND, von: 1, bis: 2, farbe: FEIND, kommentar: FEIND, reihenfolge: 1 },
+      { id: 'n', leitung: FEIND, typ: 'T', von: 3, bis: 4, farbe: 'red;background-image:url(http://127.0.0.1:9/x)', reihenfolge: 2 }],
   };
   const fotos = [];
   const html = leitungsBloecke(P, P.leitungen[0], H, esc, fotos).concat(
     projektBloecke(P, H, esc, { file: { name: FEIND }, kennung: FEIND }, '1.0', new Date(2027, 0, 5))).map((b) => b.html).join('');
   assert.ok(!html.includes('<img'), 'no element from the project');
   assert.ok(!/onerror="/.test(html));
+  assert.ok(!html.includes('url('), 'a colour cannot name an address');
   assert.ok(html.includes(esc(FEIND)));
   assert.equal(fotos.length, 1);
 });

@@ -1,5 +1,4 @@
-// The damage classes A, B and C (EN 13508-2 as the Kummert XML gives them): names, colours,
-// an observation's class. Pure.
+// The damage classes A, B and C: their names and colours, an observation's class. Pure.
 
 export const SK = {
   A: { name: 'sehr stark', farbe: '#e5484d', rgb: [0.9, 0.28, 0.3] },

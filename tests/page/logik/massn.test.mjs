@@ -87,3 +87,28 @@ test('colours', () => {
   ];
   for (const [h, rgb] of faelle) assert.deepEqual(Array.from(m.hexFarbe(h)), rgb, String(h));
 });
+
+test('label places: beside the point or at the stored offset, inside the stage, clear of others in the view of all lines', async () => {
+  const { mGitter, mLabelPlatz } = await import('../../../page/massn/platz.js');
+  const W = 800, H = 600;
+  const label = (x, y, mehr = {}) => ({ m: {}, i: 0, x, y, w: 100, h: 20, ...mehr });
+  const faelle = [
+    // [what, labels placed one after the other, view of all lines, their places]
+    ['beside the point, the rows of a line stepped up', [label(200, 300), label(200, 300, { i: 1 })], false,
+      [{ links: 246, oben: 260 }, { links: 246, oben: 234 }]],
+    ['kept inside the stage', [label(790, 20), label(-50, 700)], false, [{ links: 696, oben: 52 }, { links: 4, oben: 576 }]],
+    ['at the stored offset', [label(200, 300, { m: { labelOffset: { x: -120, y: 15 } } })], false, [{ links: 80, oben: 315 }]],
+    ['overlapping labels of one line stay where they are', [label(200, 300), label(200, 300, { i: 4 })], false,
+      [{ links: 246, oben: 260 }, { links: 246, oben: 260 }]],
+    ['in the view of all lines the second moves up, then down', [label(200, 300), label(200, 300), label(200, 300)], true,
+      [{ links: 246, oben: 260 }, { links: 246, oben: 230 }, { links: 246, oben: 290 }]],
+    ['a label without a free place stays hidden', Array.from({ length: 8 }, () => label(200, 300)), true,
+      [260, 230, 290, 200, 320, 170, 350].map((oben) => ({ links: 246, oben })).concat([null])],
+    ['a stored offset takes its place even when it is taken', [label(200, 300), label(0, 0, { m: { labelOffset: { x: 246, y: 260 } } })], true,
+      [{ links: 246, oben: 260 }, { links: 246, oben: 260 }]],
+  ];
+  for (const [was, labels, gesamt, plaetze] of faelle) {
+    const gitter = mGitter(W, H);
+    assert.deepEqual(labels.map((s) => mLabelPlatz(s, W, H, gesamt, gitter)), plaetze, was);
+  }
+});

@@ -19,7 +19,6 @@ export const GRENZE = 420;
 // that is no longer needed is a finding itself, so that this list cannot outlive its reason.
 export const AUSNAHMEN_LAENGE = new Map([
   ['innen.js', 'wird in Ordnermodule aufgeteilt'],
-  ['kern/plan-szene.js', 'wird aufgeteilt'],
 ]);
 
 // Modules of the list that may still be one classic script page/NAME.js, as above.

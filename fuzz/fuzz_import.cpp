@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <sstream>
 #include <string_view>
 
 #include "abbildung.hpp"
@@ -24,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t gro
     rvimport::Medienverzeichnis keine;
     rvimport::Optionen o;
     o.name = "Fuzz";
-    rvimport::Abbildung a = rvimport::bilde(std::move(b), keine, o);
-    if (!nlohmann::json::accept(a.projektJson)) __builtin_trap();
+    std::ostringstream projekt;
+    rvimport::bilde(std::move(b), keine, o, projekt);
+    if (!nlohmann::json::accept(projekt.str())) __builtin_trap();
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -67,8 +68,9 @@ inline Ergebnis importiere(const std::vector<std::string>& dateien, const fs::pa
     o.umwandeln = umwandeln;
     o.spielt = [spielt](const fs::path&) { return spielt; };
     Ergebnis e;
-    e.abbildung = rvimport::bilde(std::move(b), *m, o);
-    e.projekt = json::parse(e.abbildung.projektJson);
+    std::ostringstream projekt;
+    e.abbildung = rvimport::bilde(std::move(b), *m, o, projekt);
+    e.projekt = json::parse(projekt.str());
     return e;
 }
 

@@ -47,7 +47,7 @@ def pruefe_container(test, pfad):
 
 def reste(ordner):
     """Temporary files of a run that a failure must not leave behind."""
-    return [n for n in os.listdir(ordner) if ".teil-" in n or ".umwandeln-" in n]
+    return [n for n in os.listdir(ordner) if ".teil-" in n or ".arbeit-" in n]
 
 
 class Aufruf(unittest.TestCase):

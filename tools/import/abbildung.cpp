@@ -88,7 +88,8 @@ private:
 
 class Bildner {
 public:
-    Bildner(Bestand& b, const Medienverzeichnis& m, const Optionen& o) : b_(b), m_(m), o_(o) {}
+    Bildner(Bestand& b, const Medienverzeichnis& m, const Optionen& o, std::ostream& aus)
+        : b_(b), m_(m), o_(o), aus_(aus) {}
 
     Abbildung bilde();
 
@@ -114,6 +115,7 @@ private:
     Bestand& b_;
     const Medienverzeichnis& m_;
     const Optionen& o_;
+    std::ostream& aus_;
     Ursprung u_;
     Abbildung a_;
     Namen eintraege_;
@@ -436,7 +438,20 @@ Abbildung Bildner::bilde() {
         }
     u_ = waehleUrsprung(b_.bezug, punkte, deckel);
 
-    std::string leitungen;
+    json kopf;
+    kopf["name"] = o_.name;
+    json ursprung;
+    ursprung["rechtswert"] = u_.rechtswert;
+    ursprung["hochwert"] = u_.hochwert;
+    ursprung["hoehe"] = u_.hoehe;
+    if (!u_.bezug.system.empty()) ursprung["system"] = u_.bezug.system;
+    if (u_.bezug.zone) ursprung["zone"] = *u_.bezug.zone;
+    kopf["ursprung"] = ursprung;
+    kopf["herkunft"] = {{"formate", b_.formate}};
+    std::string text = kopf.dump(-1, ' ', false, json::error_handler_t::replace);
+    text.pop_back();  // the closing brace; the sections follow
+    aus_ << text << ",\"leitungen\":[";
+
     std::set<std::string> ids;
     std::set<std::string> inspiziert;
     std::vector<std::string> idListe;
@@ -462,14 +477,14 @@ Abbildung Bildner::bilde() {
         idListe.push_back(id);
         json l = leitung(i, h, *achse, id);
         std::vector<Beobachtung>().swap(i.beobachtungen);
-        leitungen += (a_.leitungen++ ? ",\n" : "\n") + l.dump(-1, ' ', false, json::error_handler_t::replace);
+        aus_ << (a_.leitungen++ ? ",\n" : "\n") << l.dump(-1, ' ', false, json::error_handler_t::replace);
     }
     for (const Haltung& h : b_.haltungen)
         if (!inspiziert.contains(h.name)) a_.ausgelassen.push_back("Leitung " + h.name + ": keine Inspektion in den Dateien");
 
     std::map<std::string, std::vector<Schachtinspektion*>> schachtInspektionen;
     for (Schachtinspektion& si : b_.schachtinspektionen) schachtInspektionen[si.schacht].push_back(&si);
-    std::string schaechte;
+    aus_ << "\n]";
     std::set<std::string> gezeigt;
     for (const Schacht& s : b_.schaechte) {
         if (!s.deckel) {
@@ -478,7 +493,7 @@ Abbildung Bildner::bilde() {
         }
         if (!gezeigt.insert(s.name).second) continue;
         json j = schacht(s, schachtInspektionen[s.name]);
-        schaechte += (a_.schaechte++ ? ",\n" : "\n") + j.dump(-1, ' ', false, json::error_handler_t::replace);
+        aus_ << (a_.schaechte++ ? ",\n" : ",\"schaechte\":[\n") << j.dump(-1, ' ', false, json::error_handler_t::replace);
     }
     for (auto& [name, liste] : schachtInspektionen)
         if (!gezeigt.contains(name))
@@ -486,24 +501,10 @@ Abbildung Bildner::bilde() {
                 a_.ausgelassen.push_back("Schacht " + name + ": Inspektion mit " + std::to_string(si->beobachtungen.size()) +
                                          " Feststellungen ohne Schacht mit Lage in den Stammdaten");
 
-    json kopf;
-    kopf["name"] = o_.name;
-    json ursprung;
-    ursprung["rechtswert"] = u_.rechtswert;
-    ursprung["hochwert"] = u_.hochwert;
-    ursprung["hoehe"] = u_.hoehe;
-    if (!u_.bezug.system.empty()) ursprung["system"] = u_.bezug.system;
-    if (u_.bezug.zone) ursprung["zone"] = *u_.bezug.zone;
-    kopf["ursprung"] = ursprung;
-    kopf["herkunft"] = {{"formate", b_.formate}};
-    std::string text = kopf.dump(-1, ' ', false, json::error_handler_t::replace);
-    text.pop_back();  // the closing brace; the sections follow
-    text += ",\"leitungen\":[" + leitungen + "\n]";
-    if (!schaechte.empty()) text += ",\"schaechte\":[" + schaechte + "\n]";
+    if (a_.schaechte) aus_ << "\n]";
     json doks = dokumente(idListe);
-    if (!doks.empty()) text += ",\"dokumente\":" + doks.dump(-1, ' ', false, json::error_handler_t::replace);
-    text += "}\n";
-    a_.projektJson = std::move(text);
+    if (!doks.empty()) aus_ << ",\"dokumente\":" << doks.dump(-1, ' ', false, json::error_handler_t::replace);
+    aus_ << "}\n";
     return std::move(a_);
 }
 
@@ -516,8 +517,8 @@ std::string zeitText(double sekunden) {
     return puffer;
 }
 
-Abbildung bilde(Bestand&& bestand, const Medienverzeichnis& medien, const Optionen& optionen) {
-    return Bildner(bestand, medien, optionen).bilde();
+Abbildung bilde(Bestand&& bestand, const Medienverzeichnis& medien, const Optionen& optionen, std::ostream& projekt) {
+    return Bildner(bestand, medien, optionen, projekt).bilde();
 }
 
 }  // namespace rvimport

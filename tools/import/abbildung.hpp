@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,6 @@ struct Medium {
 };
 
 struct Abbildung {
-    std::string projektJson;
     std::vector<Medium> medien;
     std::size_t leitungen = 0, feststellungen = 0, schaechte = 0, videos = 0, fotos = 0, dokumente = 0;
     std::vector<std::string> ausgelassen;  // records left out, with the reason
@@ -37,9 +37,9 @@ struct Optionen {
     std::function<bool(const std::filesystem::path&)> spielt;
 };
 
-// Moves the observations out of `bestand` line by line, so that the model and the JSON are
-// not both held whole.
-Abbildung bilde(Bestand&& bestand, const Medienverzeichnis& medien, const Optionen& optionen);
+// Writes project.json to `projekt` line by line, moving the observations out of `bestand` as
+// it goes, so that neither the model and the JSON nor the whole JSON are held at once.
+Abbildung bilde(Bestand&& bestand, const Medienverzeichnis& medien, const Optionen& optionen, std::ostream& projekt);
 
 // "hh:mm:ss" of whole seconds.
 std::string zeitText(double sekunden);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <set>
 
 #include "abbildung.hpp"
@@ -40,12 +41,12 @@ std::size_t feststellungenAb(const Bestand& b, std::size_t ab) {
     return n;
 }
 
-// A folder beside the target for converted videos, removed when the run ends.
+// A folder beside the target for project.json and converted videos, removed when the run ends.
 class Werkstatt {
 public:
     static std::expected<Werkstatt, std::string> neben(const fs::path& ziel) {
         fs::path ordner = ziel.parent_path().empty() ? fs::path(".") : ziel.parent_path();
-        std::string muster = (ordner / ("." + ziel.filename().string() + ".umwandeln-XXXXXX")).string();
+        std::string muster = (ordner / ("." + ziel.filename().string() + ".arbeit-XXXXXX")).string();
         if (!::mkdtemp(muster.data()))
             return std::unexpected("Arbeitsordner nicht anlegbar neben " + ziel.string() + ": " + std::strerror(errno));
         return Werkstatt(muster);
@@ -62,20 +63,15 @@ private:
     fs::path pfad_;
 };
 
-std::expected<void, std::string> wandleAlle(std::vector<Medium>& medien, const fs::path& ziel,
-                                            std::optional<Werkstatt>& werkstatt) {
+std::expected<void, std::string> wandleAlle(std::vector<Medium>& medien, const Werkstatt& werkstatt) {
     std::size_t gesamt = 0, nr = 0;
     for (const Medium& m : medien) gesamt += m.umwandeln;
-    if (gesamt == 0) return {};
-    auto w = Werkstatt::neben(ziel);
-    if (!w) return std::unexpected(w.error());
-    werkstatt.emplace(std::move(*w));
     for (Medium& m : medien) {
         if (!m.umwandeln) continue;
         ++nr;
         std::printf("Wandle um (%zu/%zu): %s → %s\n", nr, gesamt, m.quelle.filename().c_str(), m.eintrag.c_str());
         std::fflush(stdout);
-        fs::path aus = werkstatt->pfad() / (std::to_string(nr) + ".mp4");
+        fs::path aus = werkstatt.pfad() / (std::to_string(nr) + ".mp4");
         Balken balken("H.264", 1.0);
         auto r = wandleUm(m.quelle, aus, [&](double a) { balken.setze(a); });
         balken.ende();
@@ -85,18 +81,12 @@ std::expected<void, std::string> wandleAlle(std::vector<Medium>& medien, const f
     return {};
 }
 
-std::expected<void, std::string> packe(const Abbildung& abb, const fs::path& ziel) {
+std::expected<void, std::string> packe(const Abbildung& abb, const fs::path& projektJson, const fs::path& ziel) {
     std::vector<rv3d::Eintrag> liste;
-    rv3d::Eintrag projekt;
-    projekt.name = "project.json";
-    projekt.herkunft = rv3d::Herkunft::Speicher;
-    projekt.inhalt = abb.projektJson;
-    projekt.groesse = projekt.inhalt.size();
-    projekt.mzeit = std::chrono::duration_cast<std::chrono::seconds>(
-                        std::chrono::system_clock::now().time_since_epoch()).count();
-    liste.push_back(std::move(projekt));
+    std::vector<Medium> alle = abb.medien;
+    alle.insert(alle.begin(), Medium{Medium::Art::Dokument, "project.json", projektJson, false});
     std::uint64_t summe = 0;
-    for (const Medium& m : abb.medien) {
+    for (const Medium& m : alle) {
         rv3d::Eintrag e;
         e.name = m.eintrag;
         e.pfad = m.quelle;
@@ -108,7 +98,7 @@ std::expected<void, std::string> packe(const Abbildung& abb, const fs::path& zie
         summe += e.groesse;
         liste.push_back(std::move(e));
     }
-    std::printf("Packe %s: %zu Einträge, %s …\n", ziel.c_str(), liste.size() + 1, mb(summe + abb.projektJson.size()).c_str());
+    std::printf("Packe %s: %zu Einträge, %s …\n", ziel.c_str(), liste.size() + 1, mb(summe).c_str());
     std::fflush(stdout);
     rv3d::Auftrag a;
     a.ziel = ziel;
@@ -158,8 +148,17 @@ std::expected<void, std::string> importiere(const Auftrag& auftrag) {
     optionen.name = auftrag.ziel.stem().string();
     optionen.umwandeln = auftrag.umwandeln;
     optionen.spielt = spieltImFenster;
-    std::vector<std::string> formate = bestand.formate;
-    Abbildung abb = bilde(std::move(bestand), *medien, optionen);
+    // project.json and converted videos wait beside the target until the packer takes them
+    auto werkstatt = Werkstatt::neben(auftrag.ziel);
+    if (!werkstatt) return std::unexpected(werkstatt.error());
+    fs::path projektJson = werkstatt->pfad() / "project.json";
+    Abbildung abb;
+    {
+        std::ofstream aus(projektJson, std::ios::binary);
+        abb = bilde(std::move(bestand), *medien, optionen, aus);
+        aus.close();
+        if (!aus) return std::unexpected("project.json nicht schreibbar: " + projektJson.string() + ": " + std::strerror(errno));
+    }
     auto liste = [](const char* kopf, const std::vector<std::string>& zeilen) {
         if (zeilen.empty()) return;
         std::printf("%s\n", kopf);
@@ -172,9 +171,8 @@ std::expected<void, std::string> importiere(const Auftrag& auftrag) {
     for (const std::string& d : medien->doppelte())
         abb.hinweise.push_back("Medium doppelt vorhanden, nicht verwendet: " + d);
 
-    std::optional<Werkstatt> werkstatt;
-    if (auto r = wandleAlle(abb.medien, auftrag.ziel, werkstatt); !r) return r;
-    if (auto r = packe(abb, auftrag.ziel); !r) return r;
+    if (auto r = wandleAlle(abb.medien, *werkstatt); !r) return r;
+    if (auto r = packe(abb, projektJson, auftrag.ziel); !r) return r;
 
     std::printf("%zu Leitungen, %zu Feststellungen, %zu Schächte, %zu Videos, %zu Fotos, %zu Dokumente\n",
                 abb.leitungen, abb.feststellungen, abb.schaechte, abb.videos, abb.fotos, abb.dokumente);

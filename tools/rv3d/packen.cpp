@@ -1,7 +1,5 @@
 #include "packen.hpp"
 
-#include <sodium.h>
-
 #define ZLIB_CONST  // deflate only reads its input
 #include <zlib.h>
 
@@ -314,7 +312,6 @@ std::expected<Bericht, std::string> packe(const Auftrag& a) {
 
 std::expected<Bericht, std::string> packeEintraege(const Auftrag& a, std::vector<Eintrag> liste,
                                                    const Fortschritt& gelesen) {
-    if (sodium_init() < 0) return std::unexpected("SHA-256 nicht verfügbar (libsodium)");
     Bericht bericht;
 
     long long jetzt = std::chrono::duration_cast<std::chrono::seconds>(

@@ -2,43 +2,54 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <openssl/evp.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace rv3d {
 
-Blocksummen::Blocksummen(std::uint64_t blockGroesse) : blockGroesse_(blockGroesse) {
-    crypto_hash_sha256_init(&zustand_);
+Blocksummen::Blocksummen(std::uint64_t blockGroesse) : blockGroesse_(blockGroesse), zustand_(EVP_MD_CTX_new()) {
+    neu();
+}
+
+Blocksummen::~Blocksummen() { EVP_MD_CTX_free(zustand_); }
+
+Blocksummen::Blocksummen(Blocksummen&& o) noexcept
+    : blockGroesse_(o.blockGroesse_), imBlock_(o.imBlock_), zustand_(o.zustand_), fertige_(std::move(o.fertige_)) {
+    o.zustand_ = nullptr;
+}
+
+// Allocation failures of libcrypto leave no way to go on: like std::bad_alloc, they end the run.
+void Blocksummen::neu() {
+    if (!zustand_ || EVP_DigestInit_ex(zustand_, EVP_sha256(), nullptr) != 1) std::abort();
+}
+
+void Blocksummen::schliesse() {
+    unsigned char d[EVP_MAX_MD_SIZE];
+    unsigned int n = 0;
+    if (EVP_DigestFinal_ex(zustand_, d, &n) != 1) std::abort();
+    fertige_.push_back(hex(std::span(d, n)));
+    neu();
+    imBlock_ = 0;
 }
 
 void Blocksummen::dazu(std::span<const unsigned char> daten) {
     while (!daten.empty()) {
         std::uint64_t platz = blockGroesse_ - imBlock_;
         std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(platz, daten.size()));
-        crypto_hash_sha256_update(&zustand_, daten.data(), n);
+        EVP_DigestUpdate(zustand_, daten.data(), n);
         imBlock_ += n;
         daten = daten.subspan(n);
-        if (imBlock_ == blockGroesse_) {
-            unsigned char d[crypto_hash_sha256_BYTES];
-            crypto_hash_sha256_final(&zustand_, d);
-            fertige_.push_back(hex(d));
-            crypto_hash_sha256_init(&zustand_);
-            imBlock_ = 0;
-        }
+        if (imBlock_ == blockGroesse_) schliesse();
     }
 }
 
 std::vector<std::string> Blocksummen::fertig() {
-    if (imBlock_ > 0 || fertige_.empty()) {
-        unsigned char d[crypto_hash_sha256_BYTES];
-        crypto_hash_sha256_final(&zustand_, d);
-        fertige_.push_back(hex(d));
-        crypto_hash_sha256_init(&zustand_);
-        imBlock_ = 0;
-    }
+    if (imBlock_ > 0 || fertige_.empty()) schliesse();
     return std::move(fertige_);
 }
 

@@ -1,8 +1,6 @@
 // Digests and CRC-32 of an entry, computed while streaming it once through one buffer.
 #pragma once
 
-#include <sodium.h>
-
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -13,20 +11,29 @@
 
 #include "eintrag.hpp"
 
+struct evp_md_ctx_st;  // OpenSSL's EVP_MD_CTX
+
 namespace rv3d {
 
 // SHA-256 per block of `blockGroesse` bytes over a stream fed in pieces of any length.
+// OpenSSL's libcrypto does the hashing: with the CPU's SHA instructions it is about four
+// times as fast as a portable implementation, and the packer reads every byte once for it.
 class Blocksummen {
 public:
     explicit Blocksummen(std::uint64_t blockGroesse);
+    ~Blocksummen();
+    Blocksummen(Blocksummen&& o) noexcept;
+    Blocksummen& operator=(Blocksummen&&) = delete;
     void dazu(std::span<const unsigned char> daten);
     // One digest per block; an empty stream has the one digest of nothing.
     std::vector<std::string> fertig();
 
 private:
+    void neu();
+    void schliesse();
     std::uint64_t blockGroesse_;
     std::uint64_t imBlock_ = 0;
-    crypto_hash_sha256_state zustand_{};
+    ::evp_md_ctx_st* zustand_ = nullptr;
     std::vector<std::string> fertige_;
 };
 

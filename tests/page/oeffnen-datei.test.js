@@ -56,7 +56,9 @@ test('a picked file and a dropped file give the same project source', async () =
   assert.deepEqual(await page.evaluate(() => ({
     RV: window.__rv.state().RV, P: window.__rv.state().P,
     pruefenAus: $('#pruefen').disabled, leisteVersteckt: $('#leiste').hidden, ablage: !$('#ablage').hidden,
-  })), { RV: null, P: null, pruefenAus: true, leisteVersteckt: true, ablage: true });
+    importHinweis: $('#ablageImport').textContent,
+  })), { RV: null, P: null, pruefenAus: true, leisteVersteckt: true, ablage: true,
+    importHinweis: 'Aus einem Inspektionsexport (DWA-M 150, ISYBAU XML) macht rv3d-import PROJEKT.rv3d EXPORT.xml die Projektdatei.' });
 
   const zeile = await h.oeffneDatei(page, gut);
   const groesse = fs.statSync(gut).size;

@@ -10,11 +10,6 @@
 
 namespace rvimport {
 
-inline constexpr std::string_view VERSION = RV_VERSION;
-
-inline constexpr std::string_view AUFRUF_ZEILE =
-    "Aufruf: rv3d-import [--umwandeln] [--medien ORDNER] AUSGABE.rv3d EXPORT.xml [WEITERE.xml …]\n";
-
 inline constexpr std::string_view HILFE =
     "Aufruf: rv3d-import [--umwandeln] [--medien ORDNER] AUSGABE.rv3d EXPORT.xml [WEITERE.xml …]\n"
     "\n"
@@ -32,12 +27,7 @@ inline constexpr std::string_view HILFE =
     "Fehlende Medien sind Hinweise, keine Fehler. Die Projektdatei entsteht erst, wenn alles\n"
     "gelungen ist. Rückgabe: 0 geschrieben, 1 Eingabe nicht verwendbar, 2 falscher Aufruf.\n";
 
-struct Aufruf {
-    bool hilfe = false;
-    bool version = false;
-    Auftrag auftrag;
-};
-
-std::expected<Aufruf, std::string> leseAufruf(std::span<const std::string_view> argumente);
+// The run asked for; --help and --version are answered before (befehlszeile).
+std::expected<Auftrag, std::string> leseAufruf(std::span<const std::string_view> argumente);
 
 }  // namespace rvimport

@@ -19,6 +19,7 @@ import unittest
 import zipfile
 
 import fensterhilfe as hilfe
+import fenster_test as fenster
 
 VIEWER = os.environ["RV_VIEWER"]
 DEMO = os.environ["RV_DEMO"]
@@ -151,6 +152,33 @@ class Zustandsbericht(unittest.TestCase):
                         e["projekt"]["fotos"])
         self.assertEqual(e["projekt"]["fotos"], fotos_alle)
         self.assertEqual(fotos_alle, 1)
+
+    def test_echte_dialoge_abbrechen(self):
+        """Without a test folder: the real save dialog proposes the report's name and is
+        cancelled; the print button opens the system's print dialog, cancelled as well."""
+        ordner = tempfile.mkdtemp(prefix="rv-bericht-dialog-")
+        self.addCleanup(shutil.rmtree, ordner, True)
+        os.mkdir(os.path.join(ordner, "Downloads"))
+        ergebnis = os.path.join(ordner, "ergebnis.json")
+        umgebung = {k: v for k, v in os.environ.items() if k not in ("USERPROFILE", "RV_TEST_SPEICHERN_ORDNER")}
+        umgebung.update(RV_TEST_SKRIPT=os.path.join(HIER, "bericht_dialog_pruefung.js"), RV_TEST_ERGEBNIS=ergebnis,
+                        HOME=ordner, RV_UPDATE_URL="http://127.0.0.1:1/latest-viewer.json")
+        with open(os.path.join(ordner, "viewer.log"), "w") as protokoll:
+            viewer = subprocess.Popen([VIEWER, hilfe.AUTOMATISIERUNG, DEMO], env=umgebung, cwd=ordner,
+                                      stdout=protokoll, stderr=subprocess.STDOUT)
+            self.addCleanup(viewer.wait, 10)
+            self.addCleanup(viewer.terminate)
+            dialog = hilfe.warte_auf(lambda: fenster.fenster_mit_titel("Bericht speichern"), 120, "Speicherdialog")
+            self.assertTrue(fenster.schliesse_mit_taste(dialog, "Escape"))
+            druck = hilfe.warte_auf(lambda: fenster.fenster_mit_titel("Drucken") or fenster.fenster_mit_titel("Print"),
+                                    60, "Druckdialog")
+            self.assertTrue(fenster.schliesse_mit_taste(druck, "Escape"))
+            e = hilfe.warte_auf(lambda: hilfe.lies_json(ergebnis), 60, "Ergebnis des Seitenskripts")
+        self.assertNotIn("fehler", e, e)
+        self.assertEqual(e["nachDialog"], "Speichern abgebrochen.")
+        self.assertEqual(e["nachDruck"], "Speichern abgebrochen.")
+        self.assertEqual(os.listdir(os.path.join(ordner, "Downloads")), [])
+        self.assertIsNone(viewer.poll())
 
     def test_feindliche_texte_als_text(self):
         ordner = tempfile.mkdtemp(prefix="rv-bericht-feind-")

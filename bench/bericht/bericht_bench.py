@@ -9,7 +9,8 @@ automation mode) builds the project report and writes it as a PDF into a folder.
 - the time from the button to the finished PDF (goal < 30 s), split into laying out the
   preview (with the photos decoded and scaled) and WebKit printing it;
 - the web process's peak memory above its memory with the project open, in decoded full
-  photos (one is 2048 × 1536 × 4 bytes = 12 MiB; goal: a few, not hundreds);
+  photos (one is 2048 × 1536 × 4 bytes = 12 MiB; goal: a few, not hundreds), once for a
+  window that only builds the preview and once for one that also prints it;
 - the page's longest pause while the report is built (a 50 ms ticker; what the user feels).
 The short mode (RV_BENCH_KURZ=1) makes 5 lines, 50 observations and 10 photos.
 """
@@ -128,7 +129,7 @@ const ticker = setInterval(() => {
   letzter = t;
 }, 50);
 const t0 = performance.now();
-const e = await window.__rvBericht.erstelle('projekt');
+const e = await window.__rvBericht.erstelle('projekt', 0, { speichern: !NUR_VORSCHAU });
 clearInterval(ticker);
 e.gesamt = performance.now() - t0;
 e.pause = pause;
@@ -136,12 +137,15 @@ return e;
 """
 
 
-def main():
-    datei = projekt()
-    with tempfile.TemporaryDirectory(prefix="rv-bericht-bench-") as ordner:
+def lauf(datei, nur_vorschau):
+    """One window that builds the project report (and writes it unless `nur_vorschau`): the
+    page's answer, the web process's peak memory and its memory with the project open."""
+    # ignore_cleanup_errors: the document portal of the window's session may still hold its
+    # mount below the home folder for a moment
+    with tempfile.TemporaryDirectory(prefix="rv-bericht-bench-", ignore_cleanup_errors=True) as ordner:
         skript = os.path.join(ordner, "skript.js")
         with open(skript, "w", encoding="utf-8") as d:
-            d.write(SKRIPT)
+            d.write(SKRIPT.replace("NUR_VORSCHAU", "true" if nur_vorschau else "false"))
         ergebnis = os.path.join(ordner, "ergebnis.json")
         ablage = os.path.join(ordner, "ablage")
         os.mkdir(ablage)
@@ -167,23 +171,35 @@ def main():
             viewer.wait(20)
         with open(ergebnis, encoding="utf-8") as d:
             e = json.load(d)
-        if "fehler" in e or not isinstance(e.get("gespeichert"), str):
+        if "fehler" in e or (not nur_vorschau and not isinstance(e.get("gespeichert"), str)):
             raise SystemExit(f"Bericht nicht geschrieben: {e}")
-        seiten = int(subprocess.run(["pdfinfo", e["gespeichert"]], capture_output=True, text=True, check=True)
-                     .stdout.split("Pages:")[1].split()[0])
-        groesse = os.path.getsize(e["gespeichert"])
+        if not nur_vorschau:
+            e["seiten"] = int(subprocess.run(["pdfinfo", e["gespeichert"]], capture_output=True, text=True,
+                                             check=True).stdout.split("Pages:")[1].split()[0])
+            e["groesse"] = os.path.getsize(e["gespeichert"])
+        return e, spitze, vorher
 
+
+def main():
+    datei = projekt()
+    v, v_spitze, v_vorher = lauf(datei, True)
+    e, spitze, vorher = lauf(datei, False)
+    seiten, groesse = e["seiten"], e["groesse"]
     foto = FOTO_B * FOTO_H * 4
     zuwachs = max(0, spitze - vorher)
+    v_zuwachs = max(0, v_spitze - v_vorher)
     s = e["gesamt"] / 1000
     print(f"Zustandsbericht: {LINIEN} Leitungen, {LINIEN * JE_LINIE} Feststellungen, {FOTOS} Fotos "
           f"({FOTO_B}×{FOTO_H}) → {seiten} Seiten, {groesse / MiB:.1f} MiB PDF"
           + (" (Kurzmodus)" if KURZ else ""))
     print(f"  bis zum fertigen PDF   {s:7.2f} s   (Vorschau {e['zeiten']['aufbau'] / 1000:.2f} s, "
           f"Drucken {e['zeiten']['pdf'] / 1000:.2f} s)   Ziel < {ZIEL_S:.0f} s: {s / ZIEL_S:.2f} des Ziels")
-    print(f"  Web-Prozess            Spitze {spitze / MiB:7.1f} MiB, mit offenem Projekt {vorher / MiB:.1f} MiB, "
-          f"Zuwachs {zuwachs / MiB:.1f} MiB = {zuwachs / foto:.1f} dekodierte Fotos "
-          f"(alle {FOTOS}: {FOTOS * foto / MiB:.0f} MiB, Anteil {zuwachs / (FOTOS * foto):.3f})")
+    print(f"  Web-Prozess            mit offenem Projekt {vorher / MiB:.1f} MiB; ein dekodiertes Foto {foto / MiB:.0f} MiB, "
+          f"alle {FOTOS}: {FOTOS * foto / MiB:.0f} MiB")
+    print(f"    nur die Vorschau     Zuwachs {v_zuwachs / MiB:7.1f} MiB = {v_zuwachs / foto:5.1f} Fotos "
+          f"(Anteil {v_zuwachs / (FOTOS * foto):.3f} aller)")
+    print(f"    mit dem Drucken      Zuwachs {zuwachs / MiB:7.1f} MiB = {zuwachs / foto:5.1f} Fotos "
+          f"(Anteil {zuwachs / (FOTOS * foto):.3f} aller; WebKits PDF hält jedes gedruckte Bild bis zum Ende)")
     print(f"  längste Pause der Seite {e['pause']['vorschau']:6.0f} ms beim Aufbau der Vorschau, "
           f"{e['pause']['drucken']:.0f} ms während WebKit druckt")
 

@@ -4,8 +4,9 @@
 // dialog (rv_bericht_speichern) or sends it to a printer (rv_bericht_drucken); in a browser
 // the browser's own print does both.
 //
-// For automation: window.__rvBericht.erstelle('leitung' | 'projekt', index) answers, once the
-// report is ready (and saved in the window), { blaetter, fotos, gespeichert, zeiten } or { fehler }.
+// For automation: window.__rvBericht.erstelle('leitung' | 'projekt', index, { speichern }) answers,
+// once the report is ready (and saved in the window unless `speichern` is false),
+// { blaetter, fotos, gespeichert, zeiten } or { fehler }.
 
 import { APP_BRUECKE, KIND, dnText, esc, fehlerText, jetzt, log, materialText, richtungText, rvHaken,
   wechselText, wirksameWechsel } from '../vertrag.js';
@@ -77,7 +78,7 @@ function aktion(was) {
 }
 
 // Builds the report of one line (`index`) or of the project and shows it.
-async function erstelle(art, index) {
+async function erstelle(art, index, { speichern = true } = {}) {
   const P = jetzt.P;
   const RV = jetzt.RV;
   if (!P || !RV) return { fehler: 'Kein Projekt geöffnet.' };
@@ -146,7 +147,7 @@ async function erstelle(art, index) {
   r.ansicht.bereit(!!APP_BRUECKE);
   // milliseconds until the preview was ready, and for writing the PDF
   const ergebnis = { blaetter, fotos: fotoListe.length, zeiten: { aufbau: performance.now() - beginn } };
-  if (APP_BRUECKE) {
+  if (APP_BRUECKE && speichern) {
     const vorher = performance.now();
     ergebnis.gespeichert = await speichere(r);
     ergebnis.zeiten.pdf = performance.now() - vorher;
@@ -199,7 +200,7 @@ document.addEventListener('keydown', (ev) => {
   if (ev.key === 'Escape' && lauf) aktion('schliessen');
 });
 window.__rvBericht = Object.freeze({
-  erstelle: (art, index) => erstelle(art, index ?? jetzt.sel),
+  erstelle: (art, index, wie) => erstelle(art, index ?? jetzt.sel, wie),
   schliesse,
 });
 berichtLeiste();

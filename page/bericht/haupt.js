@@ -23,7 +23,7 @@ const KNOPF = '🖨 Zustandsbericht';
 
 const pause = () => new Promise((weiter) => setTimeout(weiter, 0));
 
-let lauf = null;   // the report being built or shown: { abgebrochen, urls, ansicht, name, fertig }
+let lauf = null;   // the report being built or shown: { abgebrochen, urls, ansicht, name, P }
 
 function freigeben(r) {
   for (const u of r.urls) URL.revokeObjectURL(u);
@@ -77,8 +77,19 @@ function aktion(was) {
   else if (was === 'drucken') drucke(r);
 }
 
-// Builds the report of one line (`index`) or of the project and shows it.
-async function erstelle(art, index, { speichern = true } = {}) {
+// Builds the report of one line (`index`) or of the project and shows it. A failure is shown
+// in the preview and the check log.
+async function erstelle(art, index, wie) {
+  try {
+    return await baue(art, index, wie);
+  } catch (e) {
+    log('FEHLER: Zustandsbericht: ' + fehlerText(e), 'err');
+    if (lauf) lauf.ansicht.stand('Bericht fehlgeschlagen: ' + fehlerText(e), true);
+    return { fehler: fehlerText(e) };
+  }
+}
+
+async function baue(art, index, { speichern = true } = {}) {
   const P = jetzt.P;
   const RV = jetzt.RV;
   if (!P || !RV) return { fehler: 'Kein Projekt geöffnet.' };
@@ -131,8 +142,7 @@ async function erstelle(art, index, { speichern = true } = {}) {
     }
     const url = URL.createObjectURL(blob);
     r.urls.push(url);
-    // Loaded, not decoded: the web view decodes a photo when it paints it and may let go of
-    // the pixels again, so that the preview does not hold hundreds of decoded photos.
+    // Loaded, not decoded here: the web view decodes the small copy when it paints or prints it.
     const img = new Image();
     img.alt = '';
     warten.push(new Promise((fertig) => { img.onload = img.onerror = fertig; }));

@@ -15,9 +15,9 @@ ansicht.hidden = true;
 ansicht.innerHTML = '<div class="pdfKopf">'
   + '<button type="button" data-pdf="zu">✕ Schließen</button>'
   + '<span id="pdfTitel"></span><span id="pdfInfo"></span>'
-  + '<button type="button" data-pdf="minus" title="Verkleinern">−</button>'
+  + '<button type="button" data-pdf="minus" title="Verkleinern" aria-label="Verkleinern">−</button>'
   + '<button type="button" data-pdf="breite" title="Seitenbreite">Breite</button>'
-  + '<button type="button" data-pdf="plus" title="Vergrößern">+</button>'
+  + '<button type="button" data-pdf="plus" title="Vergrößern" aria-label="Vergrößern">+</button>'
   + '<button type="button" data-pdf="speichern" title="' + SPEICHERN_TIPP + '">💾 Speichern</button>'
   + '</div><div id="pdfSeiten"></div>';
 

@@ -28,6 +28,7 @@ export function zeigeLeiste() {
   }
   for (const b of document.querySelectorAll('[data-modus]')) {
     b.classList.toggle('active', b.dataset.modus === ANS.modus);
+    b.setAttribute('aria-pressed', String(b.dataset.modus === ANS.modus));
   }
   const stockwerke = document.querySelector('[data-schalter="geschosse"]');
   if (stockwerke) stockwerke.hidden = !(hat('geschossListe') && rufe('geschossListe').length > 0);

@@ -62,6 +62,8 @@ function zeigeRichtung(l) {
 function zeigeLeitungen() {
   const el = document.getElementById('lines');
   if (!el) return;
+  // A line chosen from the keyboard keeps the focus on its row although the rows are made anew.
+  const fokus = el.contains(document.activeElement) ? document.activeElement.dataset.l : null;
   el.innerHTML = P.leitungen.map((l, i) => {
     const teile = [
       '<b>' + esc(l.id) + '</b>',
@@ -74,6 +76,28 @@ function zeigeLeitungen() {
       teile.join(' · ') + film + '</button>';
   }).join('');
   filtereLeitungen();
+  if (fokus != null) {
+    const b = el.querySelector('button[data-l="' + fokus + '"]');
+    if (b) b.focus();
+  }
+}
+
+// ↑ and ↓ move the focus through a list's rows (the visible ones, `auswahl`); `mehr` builds
+// further rows when the last built one is reached.
+function pfeilTasten(el, auswahl, mehr = () => false) {
+  el.addEventListener('keydown', (ev) => {
+    if (ev.key !== 'ArrowDown' && ev.key !== 'ArrowUp') return;
+    const hier = ev.target.closest(auswahl);
+    if (!hier) return;
+    const zeilen = () => [...el.querySelectorAll(auswahl)].filter((b) => !b.hidden);
+    let liste = zeilen();
+    let i = liste.indexOf(hier) + (ev.key === 'ArrowDown' ? 1 : -1);
+    if (i >= liste.length && mehr()) liste = zeilen();
+    if (i < 0 || i >= liste.length) return;
+    ev.preventDefault();
+    liste[i].focus();
+    liste[i].scrollIntoView({ block: 'nearest' });
+  });
 }
 
 // The filter field above the list only hides the lines whose id does not contain its text
@@ -323,7 +347,13 @@ export function panelVerdrahten() {
     const b = ev.target.closest('button[data-l]');
     if (b) selectLine(Number(b.dataset.l));
   });
+  if (lines) pfeilTasten(lines, 'button[data-l]');
   const events = document.getElementById('events');
+  if (events) pfeilTasten(events, 'button[data-e]', () => {
+    if (!listeRest) return false;
+    weitereFeststellungen();
+    return true;
+  });
   if (events) events.addEventListener('click', (ev) => {
     const l = P && P.leitungen[sel];
     if (!l) return;

@@ -23,8 +23,7 @@ const STIL_FEHLER = 'margin-top:8px;color:#ff9b9b';
 const STIL_ORT = 'margin-top:8px;font-size:12px;color:#a8c4da;overflow-wrap:anywhere';
 const STIL_KNOPF = 'margin-left:8px;padding:6px 12px;border-radius:8px;font:inherit;cursor:pointer;' +
   'color:#eef5fa;background:#192b40;border:1px solid #2f4a63';
-// dark enough for the light text to be read
-const STIL_LOS = STIL_KNOPF + ';background:#167563;border-color:#4ce1c2';
+const STIL_LOS = STIL_KNOPF + ';background:#1f8f78;border-color:#4ce1c2';
 
 let box = null;
 

@@ -32,6 +32,7 @@ process.env.RV_BUILD = path.resolve(ordner || process.env.RV_BUILD || path.join(
 const h = require('../../tests/page/plan-hilfe.js');
 
 const { projekt, langeTexte, vieleAufEinerLinie } = require('./projekte.js');
+const { KURZ, jeNachModus } = require('../kurz.js');
 
 // CPU seconds used so far by the page's renderer and the GPU process (SwiftShader draws and
 // uploads there). Wall time on a shared machine says little; CPU time is what the work costs.
@@ -44,6 +45,7 @@ async function cpuSekunden(cdp) {
 // Runs `code` (a function of the page, repeated n times inside it) and yields the median
 // wall time of one run and the CPU time per run.
 async function miss(page, cdp, n, code, vorher) {
+  n = jeNachModus(n, 1);
   if (vorher) await page.evaluate(vorher);
   await page.evaluate(code, 2);
   const c0 = await cpuSekunden(cdp);
@@ -57,7 +59,7 @@ async function miss(page, cdp, n, code, vorher) {
 // profiler and prints the functions with the most time of their own, garbage collection
 // included, as shares of the profile.
 async function profil(page, name, n, code, vorher) {
-  if (!PROFIL) return;
+  if (!PROFIL || KURZ) return;
   if (vorher) await page.evaluate(vorher);
   const s = await page.context().newCDPSession(page);
   await s.send('Profiler.enable');
@@ -130,15 +132,17 @@ function kopf(p, was) {
 }
 
 async function gross(browser, cdp) {
-  const p = projekt();
+  const p = projekt(jeNachModus(500, 30));
   const { page, schliessen } = await seite(browser, p);
   try {
     const bestand = await miss(page, cdp, 7, (n) => window.__wiederhole(buildMesh, n), () => { ANS.schrift = true; ANS.modus = 'bestand'; });
     const eckenBestand = await page.evaluate(() => window.__rv.state().vertCount);
     // The same without handing the array to WebGL: what the page itself spends.
     const ohneUpload = await miss(page, cdp, 7, (n) => window.__wiederhole(() => window.__rv.kern.szene.netzBauen(P, sel, ANS), n));
+    const bytesBestand = await page.evaluate(() => window.__rv.kern.render.gpuBytes());
     const schaden = await miss(page, cdp, 5, (n) => window.__wiederhole(buildMesh, n), () => { ANS.modus = 'schaden'; });
     const eckenSchaden = await page.evaluate(() => window.__rv.state().vertCount);
+    const bytesSchaden = await page.evaluate(() => window.__rv.kern.render.gpuBytes());
     const schadenOhneUpload = await miss(page, cdp, 5, (n) => window.__wiederhole(() => window.__rv.kern.szene.netzBauen(P, sel, ANS), n));
     await profil(page, 'buildMesh (Schäden)', 3, (n) => window.__wiederhole(buildMesh, n));
     await page.evaluate(() => { ANS.modus = 'bestand'; buildMesh(); window.__rv.kern.render.draw(); });
@@ -159,12 +163,13 @@ async function gross(browser, cdp) {
     const frame = await miss(page, cdp, 10, (n) => window.__wiederhole(() => { window.__rv.kern.render.draw(); window.__fertig(); }, n));
     // Close to one line of the site, as when looking at a part of it.
     const nahFrame = await miss(page, cdp, 10, (n) => window.__wiederhole(window.__drehFrame, n),
-      () => { cam.target = P.leitungen[260].achse[1].slice(); cam.dist = 12; return window.__sichtBereit(); });
+      () => { cam.target = P.leitungen[Math.min(260, P.leitungen.length - 1)].achse[1].slice(); cam.dist = 12; return window.__sichtBereit(); });
     const nahEcken = await page.evaluate(() => window.__rv.kern.render.gezeichnet);
     const auswahlNah = await miss(page, cdp, 10, (n) => {
-      let i = 260;
+      const a = Math.min(260, P.leitungen.length - 2);
+      let i = a;
       return window.__wiederhole(() => {
-        i = i === 260 ? 261 : 260;
+        i = i === a ? a + 1 : a;
         selectLine(i);
         window.__rv.kern.render.draw();
         window.__fertig();
@@ -186,6 +191,9 @@ async function gross(browser, cdp) {
     zeile('buildMesh (Bestand)', bestand, 150, `, ${eckenBestand} Eckpunkte, ${(eckenBestand * 36 / 1048576).toFixed(0)} MB`);
     zeile('  davon ohne Hochladen', ohneUpload, 150);
     zeile('buildMesh (Schäden)', schaden, 150, `, ${eckenSchaden} Eckpunkte`);
+    const mb = (b) => b / 1048576;
+    console.log(`${'GPU-Vertexdaten (Bestand)'.padEnd(30)} ${mb(bytesBestand).toFixed(1).padStart(7)} MB`);
+    console.log(`${'GPU-Vertexdaten (Schäden)'.padEnd(30)} ${mb(bytesSchaden).toFixed(1).padStart(7)} MB · Ziel 16 MB · Verhältnis ${(mb(bytesSchaden) / 16).toFixed(2)}`);
     zeile('  davon ohne Hochladen', schadenOhneUpload, 150);
     zeile('Beschriftungen je Frame', labels, 8, `, ${zahl.alle} Beschriftungen, ${zahl.sichtbar} sichtbar`);
     zeile('  Kamera dreht sich', labelsBewegt, 8, ' (mit Layout der Beschriftungen)');
@@ -203,7 +211,8 @@ async function gross(browser, cdp) {
 // site with three 1 MB texts; the goal is the short texts' frame time plus 10 %.
 async function lang(browser, cdp) {
   const erg = {};
-  for (const [was, p] of [['kurz', projekt(40)], ['lang', langeTexte(projekt(40))]]) {
+  const n = jeNachModus(40, 5);
+  for (const [was, p] of [['kurz', projekt(n)], ['lang', langeTexte(projekt(n))]]) {
     const { page, schliessen } = await seite(browser, p);
     try {
       // The first observation's text shows in the panel, the id and the manhole name in
@@ -228,7 +237,7 @@ async function lang(browser, cdp) {
       await schliessen();
     }
   }
-  kopf(projekt(40), 'Lange Texte (1 MB Leitungsname, Feststellungstext, Schachtname)');
+  kopf(projekt(n), 'Lange Texte (1 MB Leitungsname, Feststellungstext, Schachtname)');
   zeile('Frame, kurze Texte (Bestand)', erg.kurzBestand, 0);
   zeile('Frame, 1 MB Texte (Bestand)', erg.langBestand, erg.kurzBestand.cpu * 1.1);
   zeile('Frame, kurze Texte (Schäden)', erg.kurzSchaden, 0);
@@ -240,7 +249,7 @@ async function lang(browser, cdp) {
 }
 
 async function viele(browser, cdp) {
-  const p = vieleAufEinerLinie();
+  const p = vieleAufEinerLinie(jeNachModus(20000, 500));
   const { page, schliessen } = await seite(browser, p);
   try {
     // Switching as the button does, from "Bestand", up to the frame drawn and laid out.
@@ -288,7 +297,7 @@ async function grenzFall(page, cdp, modus, groesse) {
 }
 
 async function grenzen(browser, cdp) {
-  const p = vieleAufEinerLinie();
+  const p = vieleAufEinerLinie(jeNachModus(20000, 500));
   const { page, schliessen } = await seite(browser, p);
   try {
     const f = {};

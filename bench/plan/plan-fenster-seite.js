@@ -22,7 +22,7 @@ for (const modus of ['bestand', 'schaden']) {
     render.ansicht('start');
     while (!render.sichtBereit()) await warte(10);
     frame();
-    const n = modus === 'schaden' ? 3 : 9;
+    const n = Number(window.__planFensterRunden || (modus === 'schaden' ? 3 : 9));
     const t = [];
     for (let i = 0; i < n; i++) {
       const t0 = performance.now();

@@ -1,7 +1,12 @@
-// Window benchmark of the plan: what bounds a frame in the real window (WebKitGTK under Xvfb,
-// drawn by Mesa's software GL), the same cases as plan-bench.js grenzen measures in headless
-// Chromium: the site with 20,000 observations on one line, with and without its balls, in a
-// small and the laid-out canvas. Runs itself under xvfb-run and dbus-run-session.
+// Window benchmark of the plan, in the real window (WebKitGTK under Xvfb, drawn by Mesa's
+// software GL), each figure against its goal:
+// - frames of the site with 20,000 observations on one line as the camera turns, with and
+//   without its balls, in a small and the laid-out canvas (what bounds a frame: the same
+//   cases as plan-bench.js grenzen measures in headless Chromium);
+// - selecting a line among 500 in the whole view, up to the frame drawn;
+// - the start: from the launch to the demo's plan drawn, with the page's own part (from its
+//   first byte to DOMContentLoaded) and the scripts it loads.
+// Runs the window under xvfb-run and dbus-run-session. RV_BENCH_KURZ=1: small sites, one round.
 //
 //   node bench/plan/plan-fenster.js [BUILD_DIR]   (default: build/)
 'use strict';
@@ -12,32 +17,80 @@ const path = require('node:path');
 const BUILD = path.resolve(process.argv[2] || process.env.RV_BUILD || path.join(__dirname, '..', '..', 'build'));
 process.env.RV_BUILD = BUILD;
 const h = require('../../tests/page/plan-hilfe.js');
-const { vieleAufEinerLinie } = require('./projekte.js');
+const { projekt, vieleAufEinerLinie } = require('./projekte.js');
+const { KURZ, jeNachModus } = require('../kurz.js');
 
-async function main() {
+const last = () => `Last ${os.loadavg()[0].toFixed(1)} auf ${os.cpus().length} Kernen`;
+
+// Launches the window with a project and a page script; yields the script's result and the
+// launch time (ms since the epoch, as the page's performance.timeOrigin counts).
+async function imFenster(datei, skript, vorspann = '') {
   const ordner = fs.mkdtempSync(path.join(os.tmpdir(), 'rv-plan-fenster-'));
   const ergebnis = path.join(ordner, 'ergebnis.json');
-  const datei = h.packe(vieleAufEinerLinie(), 'fenster');
-  const env = { ...process.env, HOME: ordner, RV_TEST_ERGEBNIS: ergebnis, RV_TEST_SKRIPT: path.join(__dirname, 'plan-fenster-seite.js') };
+  let text = vorspann + fs.readFileSync(skript, 'utf8');
+  if (KURZ) text = 'window.__planFensterRunden = 1;\n' + text;
+  fs.writeFileSync(path.join(ordner, 'skript.js'), text);
+  const env = { ...process.env, HOME: ordner, RV_TEST_ERGEBNIS: ergebnis, RV_TEST_SKRIPT: path.join(ordner, 'skript.js') };
+  const gestartet = Date.now();
   const viewer = spawn('xvfb-run', ['-a', '-s', '-screen 0 1600x1000x24', 'dbus-run-session', '--',
     path.join(BUILD, 'rovena-viewer'), '--automatisierung', datei], { env, cwd: ordner, stdio: 'ignore', detached: true });
   try {
     const ende = Date.now() + 600000;
-    while (!fs.existsSync(ergebnis) && Date.now() < ende) await new Promise((r) => setTimeout(r, 200));
+    while (!fs.existsSync(ergebnis) && Date.now() < ende) await new Promise((r) => setTimeout(r, 100));
     const e = JSON.parse(fs.readFileSync(ergebnis, 'utf8'));
-    if (e.fehler || !e.faelle) throw new Error('Fenster: ' + JSON.stringify(e));
-    console.log(`Fenster (WebKitGTK, Xvfb, ${e.renderer}): 1 Leitung mit 20000 Feststellungen; Last ${os.loadavg()[0].toFixed(1)} auf ${os.cpus().length} Kernen`);
-    const f = Object.fromEntries(e.faelle.map((x) => [x.fall, x]));
-    for (const x of e.faelle) {
-      console.log(`Frame ${x.fall.padEnd(14)} Wandzeit ${x.ms.toFixed(1).padStart(8)} ms, ${x.ecken} Eckpunkte, ${x.w}×${x.h} Pixel · ${(1000 / x.ms).toFixed(1)} Frames/s`);
-    }
-    const jeEcke = (f.schadenklein.ms - f.bestandklein.ms) / (f.schadenklein.ecken - f.bestandklein.ecken) * 1000;
-    const jePixel = (f.schadengross.ms - f.schadenklein.ms) / (f.schadengross.w * f.schadengross.h - f.schadenklein.w * f.schadenklein.h) * 1e6;
-    console.log(`je Eckpunkt ${jeEcke.toFixed(3)} µs (Schäden gegen Bestand im kleinen Bild); je Bildpixel ${jePixel.toFixed(1)} ns (Schäden, groß gegen klein); Ziel 33,3 ms je Frame`);
+    if (!e || e.fehler) throw new Error('Fenster: ' + JSON.stringify(e));
+    return { e, gestartet };
   } finally {
     try { process.kill(-viewer.pid, 'SIGTERM'); } catch { /* already gone */ }
     fs.rmSync(ordner, { recursive: true, force: true });
   }
 }
 
-main().catch((e) => { console.error(e); process.exit(1); });
+function zielZeile(name, wert, ziel, einheit = 'ms') {
+  return `${name.padEnd(34)} ${wert.toFixed(1).padStart(8)} ${einheit} · Ziel ${ziel} ${einheit} · Verhältnis ${(wert / ziel).toFixed(2)}`;
+}
+
+async function frames() {
+  const { e } = await imFenster(h.packe(vieleAufEinerLinie(jeNachModus(20000, 500)), 'fenster'), path.join(__dirname, 'plan-fenster-seite.js'));
+  console.log(`Fenster (WebKitGTK, Xvfb, ${e.renderer}): 1 Leitung mit ${jeNachModus(20000, 500)} Feststellungen; ${last()}`);
+  const f = Object.fromEntries(e.faelle.map((x) => [x.fall, x]));
+  for (const x of e.faelle) {
+    console.log(`Frame ${x.fall.padEnd(14)} Wandzeit ${x.ms.toFixed(1).padStart(8)} ms, ${x.ecken} Eckpunkte gezeichnet, ${x.w}×${x.h} Pixel · ${(1000 / x.ms).toFixed(1)} Frames/s`);
+  }
+  const jeEcke = (f.schadenklein.ms - f.bestandklein.ms) / Math.max(1, f.schadenklein.ecken - f.bestandklein.ecken) * 1000;
+  const jePixel = (f.schadengross.ms - f.schadenklein.ms) / (f.schadengross.w * f.schadengross.h - f.schadenklein.w * f.schadenklein.h) * 1e6;
+  console.log(`je Eckpunkt ${jeEcke.toFixed(3)} µs (Schäden gegen Bestand im kleinen Bild); je Bildpixel ${jePixel.toFixed(1)} ns (Schäden, groß gegen klein)`);
+  console.log(zielZeile(`Frame, Kamera dreht (Schäden) ${(1000 / f.schadengross.ms).toFixed(1)}/s`, f.schadengross.ms, Number((1000 / 15).toFixed(1))) + ' (15 Frames/s)');
+}
+
+async function auswahl() {
+  const { e } = await imFenster(h.packe(projekt(jeNachModus(500, 30)), 'fenster-gross'), path.join(__dirname, 'plan-fenster-start.js'),
+    'window.__planFensterAuswahl = true;\n');
+  const a = e.auswahl;
+  console.log(`Fenster: ${jeNachModus(500, 30)} Leitungen, ganze Ansicht (Bestand), ${a.ecken} Eckpunkte gezeichnet, ${(a.gpu / 1048576).toFixed(1)} MB auf der GPU; ${last()}`);
+  console.log(zielZeile('Leitung wählen bis Frame', a.ms, 100));
+}
+
+// The start, a few launches of the demo (or a small project), their median.
+async function start() {
+  const demo = path.join(BUILD, 'demo.rv3d');
+  const datei = fs.existsSync(demo) ? demo : h.packe(projekt(10), 'fenster-start');
+  const laeufe = [];
+  for (let i = 0; i < jeNachModus(5, 1); i++) {
+    const { e, gestartet } = await imFenster(datei, path.join(__dirname, 'plan-fenster-start.js'));
+    laeufe.push({ ...e.start, bisPlan: e.start.zeitNull + e.start.ersterFrame - gestartet, bisSeite: e.start.zeitNull - gestartet });
+  }
+  laeufe.sort((a, b) => a.bisPlan - b.bisPlan);
+  const m = laeufe[Math.floor(laeufe.length / 2)];
+  console.log(`Start des Fensters mit ${path.basename(datei)} (Median von ${laeufe.length}); ${last()}`);
+  console.log(`  Start bis Seitenaufruf ${m.bisSeite.toFixed(0)} ms; Seite: erstes Byte ${m.antwort.toFixed(0)} ms, DOMContentLoaded ${m.geparst.toFixed(0)} ms, ` +
+    `load ${m.geladen.toFixed(0)} ms, erster Plan-Frame ${m.ersterFrame.toFixed(0)} ms nach dem Seitenaufruf`);
+  for (const s of m.skripte) console.log(`  Skript ${s.name.padEnd(18)} ${s.ms.toFixed(0).padStart(5)} ms geladen, ${s.bytes} Bytes`);
+  console.log(zielZeile('Start bis Plan gezeichnet', m.bisPlan, 600));
+}
+
+(async () => {
+  await frames();
+  await auswahl();
+  await start();
+})().catch((e) => { console.error(e); process.exit(1); });

@@ -53,17 +53,17 @@ function langeTexte(p) {
   return p;
 }
 
-// 20,000 observations on the first of a few lines, every 5 mm over 100 m, with clock
-// positions and classes as a long inspection brings them.
-function vieleAufEinerLinie() {
+// 20,000 observations (or as many as given) on the first of a few lines, every 5 mm over
+// 100 m, with clock positions and classes as a long inspection brings them.
+function vieleAufEinerLinie(anzahl = 20000) {
   const p = projekt(10);
   const erste = p.leitungen[0];
   erste.achse = [[0, 0, -1.5], [40, 0, -1.6], [70, 20, -1.7], [100, 20, -1.8]];
   erste.inspektionslaenge = Number((40.000125 + Math.hypot(30, 20, 0.1) + 30.000167).toFixed(2));
   erste.feststellungen = [];
-  for (let j = 0; j < 20000; j++) {
+  for (let j = 0; j < anzahl; j++) {
     const code = CODES[j % CODES.length];
-    const f = { station: Number((erste.inspektionslaenge * (j + 0.5) / 20000).toFixed(3)), code, text: 'Riss', uhr: [j % 12] };
+    const f = { station: Number((erste.inspektionslaenge * (j + 0.5) / anzahl).toFixed(3)), code, text: 'Riss', uhr: [j % 12] };
     if (j % 3 === 0) f.klasse = 'ABC'[j % 9 / 3];
     erste.feststellungen.push(f);
   }

@@ -38,6 +38,8 @@ export const sicht = { an: true };
 // The balls the last frame drew as instances, by segments (0: as points).
 export let kugelStufen = {};
 export let frames = 0;
+// When the first frame with a project was drawn (performance.now()), for the start's timing.
+export let ersterFrame = null;
 let framePending = false;
 
 // Created once at page start, before any project. Without WebGL `gl` stays null; the
@@ -222,6 +224,7 @@ export function draw() {
     }
     rufe('gebaeude3dZeichnen', gl, M, loc);
   }
+  if (!frames) ersterFrame = performance.now();
   frames++;
   labelSchicht();
 }

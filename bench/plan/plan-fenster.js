@@ -41,8 +41,13 @@ async function imFenster(datei, skript, vorspann = '') {
     if (!e || e.fehler) throw new Error('Fenster: ' + JSON.stringify(e));
     return { e, gestartet };
   } finally {
+    const weg = new Promise((r) => { if (viewer.exitCode !== null) r(); else viewer.once('exit', r); });
     try { process.kill(-viewer.pid, 'SIGTERM'); } catch { /* already gone */ }
-    fs.rmSync(ordner, { recursive: true, force: true });
+    await Promise.race([weg, new Promise((r) => setTimeout(r, 5000))]);
+    // the session's document portal may still hold its mount in the home folder a moment
+    for (let i = 0; i < 20; i++) {
+      try { fs.rmSync(ordner, { recursive: true, force: true }); break; } catch { await new Promise((r) => setTimeout(r, 250)); }
+    }
   }
 }
 

@@ -10,7 +10,7 @@
 import { kugelProgramm } from './plan-programm.js';
 import { kugelTafel } from './plan-netz.js';
 import { KUGEL_ARTEN, KUGEL_FLOATS, kugeln } from './plan-kugeln.js';
-import { ausserhalb, sichtEbenen } from './plan-sicht.js';
+import { ausserhalb, naechsteTiefe, sichtEbenen } from './plan-sicht.js';
 
 // Radius on screen in canvas pixels below which a ball is drawn coarser or as a point.
 export const KUGEL_GROB_PIXEL = 1.5;
@@ -19,7 +19,8 @@ const STUECK_KUGELN = 64;
 const STUFEN = [8, 6, 4];
 
 // an: the scene draws its balls as instances (the extension is there); tests and benchmarks
-// may turn it off to compare with the triangles. stufen: false draws every ball in full.
+// may turn it off to compare with the triangles. stufen: false turns the level of detail off,
+// here and for the thin lines and manholes (plan-striche.js): everything is drawn in full.
 export const instanzen = { an: false, stufen: true };
 
 let gl = null;
@@ -108,9 +109,7 @@ function kugelStueck(d, art, linie, a, e, faktor) {
 // thresholds (0: points). The nearest depth of the box bounds that of every ball in it.
 function stufe(s, n, faktor, M, pp) {
   if (!instanzen.stufen) return n;
-  const cx = (s.lo[0] + s.hi[0]) / 2, cy = (s.lo[1] + s.hi[1]) / 2, cz = (s.lo[2] + s.hi[2]) / 2;
-  const w = M[3] * cx + M[7] * cy + M[11] * cz + M[15] -
-    (Math.abs(M[3]) * (s.hi[0] - cx) + Math.abs(M[7]) * (s.hi[1] - cy) + Math.abs(M[11]) * (s.hi[2] - cz));
+  const w = naechsteTiefe(s.lo, s.hi, M);
   if (w <= 0.05) return n;
   const px = s.rmax * faktor * pp / w;
   if (px < KUGEL_PUNKT_PIXEL) return 0;

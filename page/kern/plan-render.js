@@ -10,7 +10,7 @@ import { add, mul, sub } from './plan-mathe.js';
 import { P, sel } from './zustand.js';
 import { augePunkt, cam, canvas, M, neueMatrix, pixelJeMeter, setzeCanvas } from './kamera.js';
 import { labelSchicht } from './plan-labels.js';
-import { boxSetzen, sichtbareBereiche, stueckeSchneiden } from './plan-sicht.js';
+import { ausserhalb, boxSetzen, naechsteTiefe, sichtbareBereiche, sichtEbenen, stueckeSchneiden } from './plan-sicht.js';
 import { rufe } from './vertrag.js';
 import { planProgramm } from './plan-programm.js';
 import { instanzen, instanzenStart, kugelGpuBytes, kugelnLaden, kugelnZeichnen } from './plan-instanzen.js';
@@ -20,6 +20,10 @@ let prog = null;
 let loc = null;
 let buf = null;
 let ersatzBuf = null;
+// The stand-ins of thin lines and manholes (plan-striche.js) and their units.
+let strichBuf = null;
+let einheitenListe = [];
+let grenzen = [];
 let glFehler = '';
 // Vertices drawn per frame: the scene's, without the replaced lines, plus their replacements.
 export let vertCount = 0;
@@ -35,6 +39,8 @@ let ersatzStuecke = null;
 // benchmarks may turn the leaving out off (sicht.an) to compare.
 export let gezeichnet = 0;
 export const sicht = { an: true };
+// The lines and manholes the last frame drew as their thin stand-ins.
+export let duennGezeichnet = 0;
 // The balls the last frame drew as instances, by segments (0: as points).
 export let kugelStufen = {};
 export let frames = 0;
@@ -53,6 +59,7 @@ export function planStart() {
       ({ prog, loc } = planProgramm(gl));
       buf = gl.createBuffer();
       ersatzBuf = gl.createBuffer();
+      strichBuf = gl.createBuffer();
       instanzenStart(gl);
     }
   } catch (e) {
@@ -91,17 +98,20 @@ function hochladen(b, daten) {
 // Takes over a built scene (nine floats per vertex) as the one vertex buffer, with each
 // line's vertex range [start, end) in it by line index, and the balls built as instances
 // (plan-kugeln.js) for project p; kugelEcken is the vertices they stand for.
-export function ladeNetz(daten, bereiche = [], gueltig = () => true, p = P, kugelEcken = 0) {
+export function ladeNetz(daten, bereiche = [], gueltig = () => true, p = P, kugelEcken = 0, einheiten = [], striche = new Float32Array(0)) {
   netzEcken = daten.length / 9;
   linienBereiche = bereiche;
+  einheitenListe = einheiten.filter((u) => u.netz[1] > u.netz[0]);
+  grenzen = [...bereiche.flat(), ...einheitenListe.flatMap((u) => u.netz)];
   luecken = [];
   ersatzEcken = 0;
   ersatzStuecke = [];
   vertCount = netzEcken + kugelEcken;
   if (gl) {
     netzStuecke = null;
-    vermessen(daten, bereiche.flat(), 'netz', gueltig, (st) => { netzStuecke = st; });
+    vermessen(daten, grenzen, 'netz', gueltig, (st) => { netzStuecke = st; });
     hochladen(buf, daten);
+    hochladen(strichBuf, striche);
     kugelnLaden(p);
   }
 }
@@ -170,12 +180,45 @@ function zeichneBereiche(b, bereiche) {
   }
 }
 
+// The units thinner on screen than their threshold, which the frame draws as their stand-ins;
+// never those that the selection drew again (they are in luecken, drawn from the small buffer).
+function duenneEinheiten(pp) {
+  if (!instanzen.stufen) return [];
+  const ersetzt = new Set(luecken.map(([a]) => a));
+  return einheitenListe.filter((u) => {
+    if (ersetzt.has(u.netz[0])) return false;
+    const w = naechsteTiefe(u.lo, u.hi, M);
+    return w > 0.05 && u.breite * pp / w < u.schwelle;
+  });
+}
+
+function zeichneStriche(duenn, ebenen) {
+  if (!duenn.length) return;
+  zeigeAttribute(strichBuf);
+  let lauf = null;
+  const zeichne = () => {
+    if (lauf) gl.drawArrays(gl.LINES, lauf[0], lauf[1] - lauf[0]);
+    if (lauf) gezeichnet += lauf[1] - lauf[0];
+    lauf = null;
+  };
+  for (const u of duenn) {
+    if (ebenen && ausserhalb(ebenen, u.lo, u.hi)) continue;
+    if (lauf && lauf[1] === u.strich[0]) lauf[1] = u.strich[1];
+    else { zeichne(); lauf = u.strich.slice(); }
+  }
+  zeichne();
+}
+
 function zeichneNetz() {
   gezeichnet = 0;
   const m = sicht.an ? M : null;
   const alle = (n) => [{ a: 0, e: n, lo: null, hi: null }];
-  zeichneBereiche(buf, sichtbareBereiche(netzStuecke || stueckeSchneiden(netzEcken, linienBereiche.flat()), netzStuecke && m, luecken));
+  const duenn = duenneEinheiten(pixelJeMeter());
+  const weg = duenn.length ? [...luecken, ...duenn.map((u) => u.netz)].sort((a, b) => a[0] - b[0]) : luecken;
+  zeichneBereiche(buf, sichtbareBereiche(netzStuecke || stueckeSchneiden(netzEcken, grenzen), netzStuecke && m, weg));
   if (ersatzEcken) zeichneBereiche(ersatzBuf, sichtbareBereiche(ersatzStuecke || alle(ersatzEcken), ersatzStuecke && m));
+  zeichneStriche(duenn, m && sichtEbenen(m));
+  duennGezeichnet = duenn.length;
 }
 
 export function redraw() {

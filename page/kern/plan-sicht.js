@@ -91,3 +91,14 @@ export function sichtbareBereiche(stuecke, M, luecken = []) {
   }
   return out;
 }
+
+// The nearest view depth (clip w) of a box's points for a column-major view-projection
+// matrix: w at the box's middle less its half extents weighed by the matrix's w row.
+export function naechsteTiefe(lo, hi, M) {
+  let w = M[15];
+  for (let k = 0; k < 3; k++) {
+    const mitte = (lo[k] + hi[k]) / 2;
+    w += M[3 + 4 * k] * mitte - Math.abs(M[3 + 4 * k]) * (hi[k] - mitte);
+  }
+  return w;
+}

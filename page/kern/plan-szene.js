@@ -17,6 +17,7 @@ import { netzBall, netzBlock, netzCyl, netzDaten, netzLeeren, netzLine, netzN, n
 import { aussenRadius, rohrEcken, rohrNetz } from './plan-rohr.js';
 import { kugelDazu, kugelEcken, kugelLinie, kugelnLeeren } from './plan-kugeln.js';
 import { instanzen } from './plan-instanzen.js';
+import { einheiten, striche, stricheLeeren, strichLinie, strichSchacht } from './plan-striche.js';
 
 // For the modules' drawing primitives and for tests, which read the built array here.
 export { kugelTafel, netzBall, netzBlock, netzCyl, netzDaten, netzLine, netzN, netzV } from './plan-netz.js';
@@ -77,6 +78,12 @@ function schachtNetz(s) {
   const oben = Number(m[2]) || 0;
   const unten = Number.isFinite(Number(s.sohle)) ? Number(s.sohle) : oben;
   const col = [0.7, 0.78, 0.85];
+  const start = netzN / 9;
+  schachtRinge(m, r, oben, unten, col);
+  strichSchacht(s, [start, netzN / 9], oben, unten, col);
+}
+
+function schachtRinge(m, r, oben, unten, col) {
   for (const z of [oben, unten]) {
     const ring = [];
     for (let k = 0; k <= 32; k++) {
@@ -206,6 +213,7 @@ function umfeldEcken(p) {
 export function netzBauen(p, selIndex, ans) {
   netzStand++;
   netzNull();
+  stricheLeeren();
   netzGezaehlt = 0;
   linienDatenVergessen();
   linienBereiche = [];
@@ -228,6 +236,8 @@ export function netzBauen(p, selIndex, ans) {
       const start = netzN / 9;
       leitungNetz(line, i, selIndex, ans, symbole[i]);
       linienBereiche.push([start, netzN / 9]);
+      const istSel = i === selIndex;
+      strichLinie(line, [start, netzN / 9], istSel ? 1.25 : 0.82, ans.rohre, istSel ? [0.33, 0.91, 0.82] : [0.4, 0.56, 0.71]);
     });
   } finally {
     kugelnSammeln = false;
@@ -246,7 +256,8 @@ export function buildMesh() {
   netzBauen(P, sel, ANS);
   gebaut = { p: P, sel, ans: ansSchluessel() };
   const stand = netzStand;
-  ladeNetz(netzDaten.subarray(0, netzN), linienBereiche, () => stand === netzStand, P, kugelnAlsInstanzen ? kugelEcken(sel) : 0);
+  ladeNetz(netzDaten.subarray(0, netzN), linienBereiche, () => stand === netzStand, P, kugelnAlsInstanzen ? kugelEcken(sel) : 0,
+    einheiten, striche.daten.subarray(0, 9 * striche.n));
 }
 
 // The lines with the given indices as they look with the current selection, one after the

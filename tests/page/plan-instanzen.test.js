@@ -58,7 +58,7 @@ function bild(page, kamera) {
     render.gl.readPixels(0, 0, c.width, c.height, WebGLRenderingContext.RGBA, WebGLRenderingContext.UNSIGNED_BYTE, px);
     let summe = 0;
     for (let i = 0; i < px.length; i++) summe = (summe * 31 + px[i]) >>> 0;
-    return { px: Array.from(px), summe, stufen: { ...render.kugelStufen }, gpu: render.gpuBytes(), ecken: window.__rv.state().vertCount };
+    return { px: Array.from(px), summe, stufen: { ...render.kugelStufen }, duenn: render.duennGezeichnet, gpu: render.gpuBytes(), ecken: window.__rv.state().vertCount };
   }, kamera);
 }
 
@@ -92,7 +92,7 @@ test('without ANGLE_instanced_arrays the balls are triangles, with the same pict
   }
 });
 
-test('far balls are drawn with fewer segments or as points, without a rebuild', async () => {
+test('far balls are drawn with fewer segments or as points, far lines as lines, without a rebuild', async () => {
   const page = await seite();
   try {
     await page.evaluate(() => {
@@ -104,17 +104,20 @@ test('far balls are drawn with fewer segments or as points, without a rebuild', 
       }
     });
     const faelle = [
-      // [camera, segments of the balls drawn: the selected line's 8, the other's 6, 4 coarse, 0 points]
-      ['close', NAH, (s) => s[8] > 0 && !s[4] && !s[0]],
+      // [camera, segments of the balls drawn: the selected line's 8, the other's 6, 4 coarse,
+      // 0 points; the lines drawn as lines, their tubes thinner than a pixel]
+      ['close', NAH, (s) => s[8] > 0 && !s[4] && !s[0], 0],
       // the pieces nearest the camera keep their segments
-      ['farther', { target: [10, 2, 0], dist: 45 }, (s) => s[4] > 300 && !s[0]],
+      ['farther', { target: [10, 2, 0], dist: 45 }, (s) => s[4] > 300 && !s[0], 0],
       // 401 symbols and the mark on the first line, a symbol each for the second's two observations and its mark
-      ['far', { target: [10, 2, 0], dist: 400 }, (s) => s[0] === 405 && Object.keys(s).length === 1],
-      ['close again', NAH, (s) => s[8] > 0 && !s[0]],
+      ['far', { target: [10, 2, 0], dist: 400 }, (s) => s[0] === 405 && Object.keys(s).length === 1, 2],
+      ['close again', NAH, (s) => s[8] > 0 && !s[0], 0],
     ];
-    for (const [was, kamera, erwartet] of faelle) {
+    for (const [was, kamera, erwartet, duenn] of faelle) {
       const b = await bild(page, kamera);
       assert.ok(erwartet(b.stufen), was + ': ' + JSON.stringify(b.stufen));
+      assert.equal(b.duenn, duenn, was + ': lines drawn as lines');
+      assert.ok(b.px.some((x) => x), was + ': something is drawn');
     }
     assert.equal(await page.evaluate(() => window.__aufrufe), 0, 'nothing uploaded: the scene stays as built');
   } finally {

@@ -12,6 +12,7 @@ const start = {
   geparst: nav.domContentLoadedEventStart,
   geladen: nav.loadEventEnd,
   ersterFrame: render.ersterFrame,
+  marken: performance.getEntriesByType('mark').filter((m) => m.name.startsWith('rv-')).map((m) => [m.name, m.startTime]),
   skripte: performance.getEntriesByType('resource').filter((e) => e.initiatorType === 'script')
     .map((e) => ({ name: e.name.replace(/^.*\//, ''), ms: e.responseEnd - e.startTime, bytes: e.encodedBodySize })),
 };

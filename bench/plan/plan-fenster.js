@@ -8,17 +8,35 @@
 //   first byte to DOMContentLoaded) and the scripts it loads.
 // Runs the window under xvfb-run and dbus-run-session. RV_BENCH_KURZ=1: small sites, one round.
 //
-//   node bench/plan/plan-fenster.js [BUILD_DIR]   (default: build/)
+//   node bench/plan/plan-fenster.js [BUILD_DIR] [frames|auswahl|start ...]   (default: build/, all)
 'use strict';
 const { spawn } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const BUILD = path.resolve(process.argv[2] || process.env.RV_BUILD || path.join(__dirname, '..', '..', 'build'));
+const ordnerArg = process.argv.slice(2).find((a) => !['frames', 'auswahl', 'start'].includes(a));
+const BUILD = path.resolve(ordnerArg || process.env.RV_BUILD || path.join(__dirname, '..', '..', 'build'));
 process.env.RV_BUILD = BUILD;
 const h = require('../../tests/page/plan-hilfe.js');
 const { projekt, vieleAufEinerLinie } = require('./projekte.js');
 const { KURZ, jeNachModus } = require('../kurz.js');
+
+// When the viewer's own process started (ms since the epoch, to the kernel's 10 ms ticks): the
+// launch without Xvfb and the session bus that the benchmark starts around it.
+function viewerStart(gruppe) {
+  // the boot time in ms (/proc/stat's btime is whole seconds only)
+  const btime = (Date.now() - Number(fs.readFileSync('/proc/uptime', 'utf8').split(' ')[0]) * 1000) / 1000;
+  for (const pid of fs.readdirSync('/proc').filter((x) => /^\d+$/.test(x))) {
+    try {
+      const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+      const name = /\((.*)\)/.exec(stat)[1];
+      const felder = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      // after the name: state, ppid, pgrp, …; starttime is field 22 of the whole line
+      if (name === 'rovena-viewer' && Number(felder[2]) === gruppe) return btime * 1000 + Number(felder[19]) * 10;
+    } catch { /* gone meanwhile */ }
+  }
+  return null;
+}
 
 const last = () => `Last ${os.loadavg()[0].toFixed(1)} auf ${os.cpus().length} Kernen`;
 
@@ -39,7 +57,7 @@ async function imFenster(datei, skript, vorspann = '') {
     while (!fs.existsSync(ergebnis) && Date.now() < ende) await new Promise((r) => setTimeout(r, 100));
     const e = JSON.parse(fs.readFileSync(ergebnis, 'utf8'));
     if (!e || e.fehler) throw new Error('Fenster: ' + JSON.stringify(e));
-    return { e, gestartet };
+    return { e, gestartet, viewer: viewerStart(viewer.pid) };
   } finally {
     const weg = new Promise((r) => { if (viewer.exitCode !== null) r(); else viewer.once('exit', r); });
     try { process.kill(-viewer.pid, 'SIGTERM'); } catch { /* already gone */ }
@@ -82,20 +100,23 @@ async function start() {
   const datei = fs.existsSync(demo) ? demo : h.packe(projekt(10), 'fenster-start');
   const laeufe = [];
   for (let i = 0; i < jeNachModus(5, 1); i++) {
-    const { e, gestartet } = await imFenster(datei, path.join(__dirname, 'plan-fenster-start.js'));
-    laeufe.push({ ...e.start, bisPlan: e.start.zeitNull + e.start.ersterFrame - gestartet, bisSeite: e.start.zeitNull - gestartet });
+    const { e, gestartet, viewer } = await imFenster(datei, path.join(__dirname, 'plan-fenster-start.js'));
+    const ab = viewer || gestartet;
+    laeufe.push({ ...e.start, bisPlan: e.start.zeitNull + e.start.ersterFrame - ab, bisSeite: e.start.zeitNull - ab, umgebung: ab - gestartet });
   }
   laeufe.sort((a, b) => a.bisPlan - b.bisPlan);
   const m = laeufe[Math.floor(laeufe.length / 2)];
   console.log(`Start des Fensters mit ${path.basename(datei)} (Median von ${laeufe.length}); ${last()}`);
-  console.log(`  Start bis Seitenaufruf ${m.bisSeite.toFixed(0)} ms; Seite: erstes Byte ${m.antwort.toFixed(0)} ms, DOMContentLoaded ${m.geparst.toFixed(0)} ms, ` +
+  console.log(`  Xvfb und Sitzungsbus ${m.umgebung.toFixed(0)} ms vor dem Programm; Programmstart bis Seitenaufruf ${m.bisSeite.toFixed(0)} ms; Seite: erstes Byte ${m.antwort.toFixed(0)} ms, DOMContentLoaded ${m.geparst.toFixed(0)} ms, ` +
     `load ${m.geladen.toFixed(0)} ms, erster Plan-Frame ${m.ersterFrame.toFixed(0)} ms nach dem Seitenaufruf`);
+  console.log('  Schritte der Seite: ' + m.marken.map(([n, t]) => `${n.slice(3)} ${t.toFixed(0)}`).join(', ') + ' ms');
   for (const s of m.skripte) console.log(`  Skript ${s.name.padEnd(18)} ${s.ms.toFixed(0).padStart(5)} ms geladen, ${s.bytes} Bytes`);
-  console.log(zielZeile('Start bis Plan gezeichnet', m.bisPlan, 600));
+  console.log(zielZeile('Programmstart bis Plan gezeichnet', m.bisPlan, 600));
 }
 
+// node plan-fenster.js [BUILD_DIR] [frames|auswahl|start ...]: only those cases
 (async () => {
-  await frames();
-  await auswahl();
-  await start();
+  const faelle = { frames, auswahl, start };
+  const gewaehlt = process.argv.slice(2).filter((a) => faelle[a]);
+  for (const f of gewaehlt.length ? gewaehlt : Object.keys(faelle)) await faelle[f]();
 })().catch((e) => { console.error(e); process.exit(1); });

@@ -29,6 +29,8 @@ import * as panel from './panel.js';
 import { starteSeite } from './start.js';
 import { veroeffentliche } from './vertrag.js';
 
+// The start's steps are marked for the timing (performance.getEntriesByType('mark')).
+performance.mark('rv-kern');
 // The canvas is in the markup above this script, so the WebGL context exists before any
 // project is opened.
 render.planStart();
@@ -45,6 +47,7 @@ veroeffentliche(Object.freeze({
 
 // The feature modules' scripts come after this one; start once they have all run.
 function beiGeparst() {
+  performance.mark('rv-geparst');
   starteSeite();
   render.meldeGlFehler();
 }

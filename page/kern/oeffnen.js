@@ -153,6 +153,7 @@ function meldeHost(befehl, vom) {
 // The open operation: never throws, reports every failure in the log and an alert.
 export async function open(was) {
   const t0 = performance.now();
+  performance.mark('rv-oeffnen');
   const vom = { oeffnung: undefined };
   try {
     let neu;
@@ -164,6 +165,7 @@ export async function open(was) {
       neu = await ausDatei(was);
     }
     const q = neu.q;
+    performance.mark('rv-gelesen');
     setzeProjekt(q);
     meldeHost('rv_projekt_angenommen', vom);
     rufe('skZuruecksetzen');
@@ -175,6 +177,7 @@ export async function open(was) {
       + (q.zip64 ? ' · ZIP64 (> 4 GB)' : '') + ' · nichts entpackt', 'ok');
     meldeHinweise(neu.hinweise);
     zeigeProjekt();
+    performance.mark('rv-gezeigt');
     const aktiv = webglAktiv();
     log('3D: ' + P.leitungen.length + ' Leitungen, ' + vertCount + ' Eckpunkte, WebGL '
       + (aktiv ? 'aktiv' : 'NICHT verfügbar'), aktiv ? 'ok' : 'err');
@@ -190,7 +193,9 @@ export async function open(was) {
 
 export async function startIndex() {
   try {
+    performance.mark('rv-index');
     const r = await fetch(APP_BASIS + 'index', { cache: 'no-store' });
+    performance.mark('rv-index-da');
     if (r.status !== 204) open('app');
   } catch (e) {
     log('Lesedienst nicht erreichbar: ' + fehlerText(e), 'err');

@@ -267,7 +267,10 @@ export function draw() {
     }
     rufe('gebaeude3dZeichnen', gl, M, loc);
   }
-  if (!frames) ersterFrame = performance.now();
+  if (!frames) {
+    ersterFrame = performance.now();
+    performance.mark('rv-erster-frame');
+  }
   frames++;
   labelSchicht();
 }

@@ -123,7 +123,8 @@ function waehle(pos) {
   const z = F.index[F.treffer[pos]];
   const l = jetzt.P.leitungen[z.l];
   if (!zeigeFeststellung(z.l, z.e, true)) return;
-  zeigeImPlan(markerPos(l, l.feststellungen[z.e], 0));
+  // the plan shows between the toolbar and the table: the observation in that band's middle
+  zeigeImPlan(markerPos(l, l.feststellungen[z.e], 0), buehne.clientHeight / 2 - (leisteUnten() + tafel.offsetTop) / 2);
 }
 
 function bewege(pos) {
@@ -135,6 +136,15 @@ function bewege(pos) {
 
 const falle = fokusFalle(tafel);
 
+function leisteUnten() {
+  return leiste ? leiste.offsetTop + leiste.offsetHeight : 0;
+}
+
+// The table takes the stage's lower part, so that the plan above it shows where a row leads.
+function tafelSetzen() {
+  tafel.style.top = Math.max(leisteUnten() + 8, Math.round(buehne.clientHeight * 0.45)) + 'px';
+}
+
 export function oeffne() {
   if (!jetzt.P || !tafel.isConnected) return;
   if (!tafel.hidden) {
@@ -142,8 +152,8 @@ export function oeffne() {
     return;
   }
   F.zurueck = document.activeElement instanceof HTMLElement ? document.activeElement : knopf;
-  if (leiste) tafel.style.top = leiste.offsetTop + leiste.offsetHeight + 8 + 'px';
   tafel.hidden = false;
+  tafelSetzen();
   knopf.classList.add('active');
   knopf.setAttribute('aria-expanded', 'true');
   projektPruefen();
@@ -228,8 +238,9 @@ document.addEventListener('keydown', (ev) => {
   schliesse();
 });
 window.addEventListener('resize', () => {
-  if (!tafel.hidden && leiste) tafel.style.top = leiste.offsetTop + leiste.offsetHeight + 8 + 'px';
-  if (!tafel.hidden) spaeterZeichnen();
+  if (tafel.hidden) return;
+  tafelSetzen();
+  spaeterZeichnen();
 });
 
 window.__rvFeststellungen = Object.freeze({

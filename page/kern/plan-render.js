@@ -311,10 +311,19 @@ export function ansicht(art) {
 }
 
 // Turns the camera to a point of the plan: the view keeps its direction and comes close
-// enough (12 m at most) to show a single observation or measure there.
-export function zeigeImPlan(p) {
+// enough (12 m at most) to show a single observation or measure there. `hoeher` (CSS pixels)
+// puts the point that far above the plan's middle, for a view whose lower part is covered.
+export function zeigeImPlan(p, hoeher = 0) {
   if (!P || !Array.isArray(p)) return;
-  cam.target = [Number(p[0]) || 0, Number(p[1]) || 0, Number(p[2]) || 0];
   cam.dist = Math.min(cam.dist, 12);
+  let ziel = [Number(p[0]) || 0, Number(p[1]) || 0, Number(p[2]) || 0];
+  if (hoeher && canvas && canvas.clientHeight) {
+    const meter = hoeher * (canvas.height / canvas.clientHeight) * cam.dist / pixelJeMeter();
+    const sp = Math.sin(cam.pitch);
+    // the screen's up direction in the plan, as panning uses it
+    const hoch = [-sp * Math.cos(cam.yaw), -sp * Math.sin(cam.yaw), Math.cos(cam.pitch)];
+    ziel = sub(ziel, mul(hoch, meter));
+  }
+  cam.target = ziel;
   redraw();
 }

@@ -100,7 +100,8 @@ export function veroeffentliche(k) {
     // the plan: drawing, projecting, rebuilding
     redraw: k.render.redraw, project: k.kamera.project, buildMesh: k.szene.buildMesh,
     neuZeichnen: k.szene.neuZeichnen,
-    // (point): turns the camera to a point, keeping its direction, at most 12 m away
+    // (point, hoeher): turns the camera to a point, keeping its direction, at most 12 m away;
+    // the point shows hoeher CSS pixels above the plan's middle
     zeigeImPlan: k.render.zeigeImPlan,
     // drawing primitives, valid only inside geschossNetz and massnNetz
     planNetz: Object.freeze({ netzV: k.szene.netzV, netzLine: k.szene.netzLine, netzCyl: k.szene.netzCyl, netzBall: k.szene.netzBall }),

@@ -99,12 +99,23 @@ test('a row selects its line, shows the observation, jumps the video and turns t
   // line S10's last observation: its row in the side panel's list is built on demand
   await page.fill('#fstSuche', 'Bemerkung 399');
   await page.click('#fstListe .fstZeile');
-  let r = await page.evaluate(() => ({
-    sel: window.__rv.state().sel, gewaehlt: document.querySelector('#events .evText.sel')?.dataset.e,
-    offen: window.__rvFeststellungen.offen(), ziel: window.__rv.state().cam.target,
-  }));
+  await h.naechsterFrame(page);
+  let r = await page.evaluate(() => {
+    // where the observation shows: in the plan's band between the toolbar and the table
+    const c = document.getElementById('gl');
+    const l = window.__rv.state().P.leitungen[2];
+    const q = project(markerPos(l, l.feststellungen[399], 0));
+    const leiste = document.getElementById('leiste');
+    return {
+      sel: window.__rv.state().sel, gewaehlt: document.querySelector('#events .evText.sel')?.dataset.e,
+      offen: window.__rvFeststellungen.offen(), dist: window.__rv.state().cam.dist,
+      x: q[0] * c.clientWidth / c.width, y: q[1] * c.clientHeight / c.height, breite: c.clientWidth,
+      oben: leiste.offsetTop + leiste.offsetHeight, unten: document.getElementById('fstTafel').offsetTop,
+    };
+  });
   assert.deepEqual([r.sel, r.gewaehlt, r.offen], [2, '399', true]);
-  assert.ok(Math.abs(r.ziel[0] - 9.975) < 0.01 && Math.abs(r.ziel[1] - 12) < 0.01, JSON.stringify(r.ziel));
+  assert.ok(r.dist <= 12);
+  assert.ok(Math.abs(r.x - r.breite / 2) < 2 && Math.abs(r.y - (r.oben + r.unten) / 2) < 3, JSON.stringify(r));
   // a row of a line with a video whose observation has an XML time: the video jumps there and plays
   await page.fill('#fstSuche', 'riss');
   await page.click('#fstListe .fstZeile');

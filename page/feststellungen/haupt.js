@@ -115,7 +115,11 @@ function sortieren(spalte) {
 }
 
 function waehle(pos) {
-  projektPruefen();
+  // a row of a project that is no longer open leads nowhere; the table shows the new one
+  if (jetzt.P !== F.P) {
+    projektPruefen();
+    return;
+  }
   if (pos < 0 || pos >= F.treffer.length) return;
   F.aktiv = pos;
   zeigePosition(liste, pos);

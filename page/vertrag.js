@@ -66,5 +66,12 @@ export const selectLine = w.selectLine;
 export const zeigeFeststellung = w.zeigeFeststellung;
 export const zeigeBilder = w.zeigeBilder;
 export const rvHaken = w.rvHaken;
+// What another feature module publishes on `window` for the others (the measures module's
+// massnahmenVon, mBereich, hexFarbe), read at the time of use: undefined while that module is
+// not loaded, because the page works with any subset of modules.
+export function vonModul(name) {
+  const f = w[name];
+  return typeof f === 'function' ? f : undefined;
+}
 // the host's command bridge (defined before the page's scripts run), null outside the window
 export const APP_BRUECKE = typeof w.APP_BRUECKE !== 'undefined' && w.APP_BRUECKE ? w.APP_BRUECKE : null;

@@ -1,14 +1,18 @@
-// Time anchors, the pipe's marks and its mesh as pure functions: the interior view's script
-// loads without a page; the mesh is built over the plan core's own path and change code.
+// Time anchors, the pipe's marks and its mesh as pure functions: the interior view's pure files
+// load without a page; the mesh is built over the plan core's own path and change code.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
-import { createRequire } from 'node:module';
 import * as geometrie from '../../../page/kern/plan-geometrie.js';
 import * as wechsel from '../../../page/kern/wechsel.js';
 import { KIND } from '../../../page/kern/farben.js';
+import * as anker from '../../../page/innen/anker.js';
+import * as marken from '../../../page/innen/marken.js';
+import * as wandfarbe from '../../../page/innen/wandfarbe.js';
+import * as massnWand from '../../../page/innen/massn-wand.js';
+import * as rohrnetz from '../../../page/innen/rohrnetz.js';
 
-const I = createRequire(import.meta.url)('../../../page/innen.js');
+const I = { ...anker, ...marken, ...wandfarbe, ...massnWand, ...rohrnetz };
 
 const VIDEO = 'v/l.mp4';
 

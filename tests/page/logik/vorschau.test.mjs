@@ -3,10 +3,14 @@
 // the milling window and finished openings; over the plan core's own path code.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { createRequire } from 'node:module';
 import * as geometrie from '../../../page/kern/plan-geometrie.js';
+import * as verlauf from '../../../page/innen/vorschau/verlauf.js';
+import * as rohr from '../../../page/innen/vorschau/rohr.js';
+import * as koerper from '../../../page/innen/vorschau/koerper.js';
+import * as liner from '../../../page/innen/vorschau/liner.js';
+import * as bild from '../../../page/innen/vorschau/bild.js';
 
-const I = createRequire(import.meta.url)('../../../page/innen.js');
+const I = { ...verlauf, ...rohr, ...koerper, ...liner, ...bild };
 
 const FARBE = { '#4c8dff': [0.3, 0.55, 1], '#e85a60': [0.91, 0.35, 0.38] };
 

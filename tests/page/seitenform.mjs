@@ -17,14 +17,10 @@ export const GRENZE = 420;
 
 // Files that may still be longer, each until the work that splits it has landed. An entry
 // that is no longer needed is a finding itself, so that this list cannot outlive its reason.
-export const AUSNAHMEN_LAENGE = new Map([
-  ['innen.js', 'wird in Ordnermodule aufgeteilt'],
-]);
+export const AUSNAHMEN_LAENGE = new Map();
 
 // Modules of the list that may still be one classic script page/NAME.js, as above.
-export const AUSNAHMEN_ORDNER = new Map([
-  ['innen', 'wird in Ordnermodule aufgeteilt'],
-]);
+export const AUSNAHMEN_ORDNER = new Map();
 
 // What a feature module may read without importing it: the browser's and the language's own
 // globals, and what the bundler defines.

@@ -169,6 +169,22 @@ TEST(Isybau2013, GegenFliessrichtungMitFilmUndSchutzzielen) {
     EXPECT_FALSE(enthaelt(u.abbildung.hinweise, "spielt im Fenster nicht"));
 }
 
+// Measures count their stations from the upper manhole (Dokumentationsrichtung "O"); the line
+// was inspected from the lower one, so they are mirrored onto its stations.
+TEST(Isybau2013, SanierungsmassnahmenAufDenStationenDerInspektion) {
+    Ergebnis e = importiere({"isybau2013.xml"});
+    const json& m = e.projekt["massnahmen"];
+    ASSERT_EQ(m.size(), 2u) << m.dump();
+    EXPECT_EQ(m[0], json({{"id", "119043/M1"}, {"leitung", "119043"}, {"typ", "Kurzliner"}, {"von", 22.0}, {"bis", 23.0},
+                          {"farbe", "#e85a60"}, {"kommentar", "Muffe abdichten · Beginn 2014-05-12"},
+                          {"reihenfolge", 1}, {"vorschau", "ohne"}}));
+    // a procedure code the viewer does not know stays as written; no position: the whole line
+    EXPECT_EQ((std::tuple{m[1]["typ"], m[1]["von"], m[1]["bis"], m[1]["farbe"], m[1]["reihenfolge"]}),
+              (std::tuple{json("SL"), json(0.0), json(25.0), json("#e9a3d2"), json(2)}));
+    EXPECT_EQ(m[1]["kommentar"], "Sanierungsumfang 1");
+    EXPECT_EQ(e.abbildung.massnahmen, 2u);
+}
+
 TEST(Isybau2006, StammUndZustandAusZweiDateien) {
     Ordner medien;
     medien.datei("Fotos/K1K2_1230.JPG");

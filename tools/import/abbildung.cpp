@@ -111,6 +111,15 @@ private:
     json video(const Inspektion& i, const Film*& film, const std::string& wo);
     json schacht(const Schacht& s, const std::vector<Schachtinspektion*>& inspektionen);
     json dokumente(const std::vector<std::string>& ids);
+    json massnahmen();
+
+    // The lines written, by the name the files give them: their id, length and direction.
+    struct Gezeigt {
+        std::string id;
+        double laenge;
+        Richtung richtung;
+    };
+    std::map<std::string, Gezeigt> gezeigt_;
 
     Bestand& b_;
     const Medienverzeichnis& m_;
@@ -421,6 +430,58 @@ json Bildner::dokumente(const std::vector<std::string>& ids) {
     return liste;
 }
 
+// The procedures the viewer knows, with their standard colours; any other name is shown as
+// written, in the colour of "Sonstige Maßnahme".
+constexpr std::pair<std::string_view, std::string_view> VERFAHREN[] = {
+    {"Streckenliner", "#4c8dff"}, {"Kurzliner", "#e85a60"}, {"Bogenliner", "#b06cff"},
+    {"Leitung vorbereiten", "#9aa7b5"}, {"Abzweig öffnen / erhalten", "#56d8ef"}, {"Abzweig auffräsen", "#1e9bb5"},
+    {"Fräsarbeiten", "#ffb347"}, {"Sonstige Maßnahme", "#e9a3d2"}};
+
+json Bildner::massnahmen() {
+    json liste = json::array();
+    std::map<std::string, int> reihe;
+    for (const Massnahme& m : b_.massnahmen) {
+        auto it = gezeigt_.find(m.leitung);
+        std::string wo = "Maßnahme " + (m.bezeichnung.empty() ? std::to_string(m.zeile) : m.bezeichnung) + " der Leitung " + m.leitung;
+        if (it == gezeigt_.end()) {
+            a_.ausgelassen.push_back(wo + ": die Leitung ist nicht im Projekt");
+            continue;
+        }
+        const Gezeigt& l = it->second;
+        double von = std::clamp(m.von.value_or(0.0), 0.0, l.laenge);
+        double bis = std::clamp(m.bis.value_or(m.von ? von : l.laenge), 0.0, l.laenge);
+        if (bis < von) std::swap(von, bis);
+        // stations of the master data count from the upper end unless they say otherwise
+        bool massnahmeGegen = m.richtung == Richtung::Gegen;
+        bool inspektionGegen = l.richtung == Richtung::Gegen;
+        if (massnahmeGegen != inspektionGegen) {
+            double v = l.laenge - bis;
+            bis = l.laenge - von;
+            von = v;
+        }
+        std::string typ = m.verfahren.empty() ? "Sonstige Maßnahme" : m.verfahren;
+        std::string farbe = "#e9a3d2";
+        for (const auto& [name, f] : VERFAHREN)
+            if (name == typ) farbe = std::string(f);
+        std::string kommentar = m.kommentar;
+        if (!m.umfang.empty()) kommentar += (kommentar.empty() ? "" : " · ") + std::string("Sanierungsumfang ") + m.umfang;
+        if (!m.beginn.empty()) kommentar += (kommentar.empty() ? "" : " · ") + std::string("Beginn ") + m.beginn;
+        json j;
+        j["id"] = l.id + "/" + (m.bezeichnung.empty() ? std::to_string(liste.size() + 1) : m.bezeichnung);
+        j["leitung"] = l.id;
+        j["typ"] = typ;
+        j["von"] = runde(von, 100);
+        j["bis"] = runde(bis, 100);
+        j["farbe"] = farbe;
+        j["kommentar"] = kommentar;
+        j["reihenfolge"] = ++reihe[l.id];
+        j["vorschau"] = "ohne";
+        liste.push_back(std::move(j));
+        ++a_.massnahmen;
+    }
+    return liste;
+}
+
 Abbildung Bildner::bilde() {
     a_.ausgelassen = b_.hinweise;
     std::map<std::string, const Haltung*> haltungen;
@@ -476,6 +537,7 @@ Abbildung Bildner::bilde() {
         ids.insert(id);
         idListe.push_back(id);
         json l = leitung(i, h, *achse, id);
+        gezeigt_.emplace(i.leitung, Gezeigt{id, l["inspektionslaenge"].get<double>(), i.richtung});
         std::vector<Beobachtung>().swap(i.beobachtungen);
         aus_ << (a_.leitungen++ ? ",\n" : "\n") << l.dump(-1, ' ', false, json::error_handler_t::replace);
     }
@@ -485,6 +547,7 @@ Abbildung Bildner::bilde() {
     std::map<std::string, std::vector<Schachtinspektion*>> schachtInspektionen;
     for (Schachtinspektion& si : b_.schachtinspektionen) schachtInspektionen[si.schacht].push_back(&si);
     aus_ << "\n]";
+    if (json m = massnahmen(); !m.empty()) aus_ << ",\"massnahmen\":" << m.dump(-1, ' ', false, json::error_handler_t::replace);
     std::set<std::string> gezeigt;
     for (const Schacht& s : b_.schaechte) {
         if (!s.deckel) {

@@ -1,5 +1,6 @@
 // The Bestand as project.json: lines with their axis in inspection direction, observations,
-// video, branches; manholes; every PDF of the media as a document; the local origin. Also the
+// video, branches; rehabilitation measures; manholes; every PDF of the media as a document;
+// the local origin. Also the
 // list of media to pack and of everything left out, with the reason.
 #pragma once
 
@@ -25,7 +26,7 @@ struct Medium {
 
 struct Abbildung {
     std::vector<Medium> medien;
-    std::size_t leitungen = 0, feststellungen = 0, schaechte = 0, videos = 0, fotos = 0, dokumente = 0;
+    std::size_t leitungen = 0, feststellungen = 0, schaechte = 0, videos = 0, fotos = 0, dokumente = 0, massnahmen = 0;
     std::vector<std::string> ausgelassen;  // records left out, with the reason
     std::vector<std::string> hinweise;     // media missing, videos that will not play
 };

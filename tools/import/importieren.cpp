@@ -176,6 +176,7 @@ std::expected<void, std::string> importiere(const Auftrag& auftrag) {
 
     std::printf("%zu Leitungen, %zu Feststellungen, %zu Schächte, %zu Videos, %zu Fotos, %zu Dokumente\n",
                 abb.leitungen, abb.feststellungen, abb.schaechte, abb.videos, abb.fotos, abb.dokumente);
+    if (abb.massnahmen) std::printf("%zu Sanierungsmaßnahmen\n", abb.massnahmen);
     liste("Ausgelassen:", abb.ausgelassen);
     liste("Hinweise:", abb.hinweise);
     return {};

@@ -59,6 +59,24 @@ void kante(const Element& a, Bestand& b, const IsybauFassung& f, const std::stri
                     if (p1) h.punkte.push_back(*p1);
                 }
     merkeBezug(a, b, f);
+    if (const Element* san = a.kind("Sanierung"))
+        for (const Element* m : san->alle("Massnahme")) {
+            Massnahme mn;
+            mn.leitung = h.name;
+            mn.zeile = m->zeile;
+            mn.bezeichnung = s(m->wert("BezeichnungMassnahme"));
+            mn.verfahren = s(m->wert("Verfahrensbezeichnung"));
+            mn.umfang = s(m->wert("Sanierungsumfang"));
+            mn.kommentar = s(m->wert("Kommentar"));
+            mn.beginn = isoDatum(m->wert("Ausfuehrungsbeginn"));
+            if (const Element* lage = m->kind("Lagedaten")) {
+                mn.von = zahl(lage->wert("StationierungAnfang"));
+                mn.bis = zahl(lage->wert("StationierungEnde"));
+                std::string_view r = lage->wert("Dokumentationsrichtung");
+                mn.richtung = r == "O" ? Richtung::Mit : r == "U" ? Richtung::Gegen : Richtung::Unbekannt;
+            }
+            b.massnahmen.push_back(std::move(mn));
+        }
     b.haltungen.push_back(std::move(h));
 }
 

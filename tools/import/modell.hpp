@@ -92,6 +92,19 @@ struct Schachtinspektion {
     long zeile = 0;
 };
 
+// A planned or executed rehabilitation measure of a line (ISYBAU master data, Sanierung).
+struct Massnahme {
+    std::string leitung;
+    std::string bezeichnung;  // BezeichnungMassnahme
+    std::string verfahren;    // Verfahrensbezeichnung, as written
+    std::string umfang;       // Sanierungsumfang
+    std::string kommentar;
+    std::string beginn;       // Ausfuehrungsbeginn, ISO 8601
+    std::optional<double> von, bis;
+    Richtung richtung = Richtung::Unbekannt;  // which way its stations count (Dokumentationsrichtung)
+    long zeile = 0;
+};
+
 // An ISYBAU film: which objects it shows and how its timecode maps to its frames.
 struct Film {
     std::string name;
@@ -113,6 +126,7 @@ struct Bestand {
     std::vector<Inspektion> inspektionen;
     std::vector<Schachtinspektion> schachtinspektionen;
     std::vector<Film> filme;
+    std::vector<Massnahme> massnahmen;
     std::vector<std::string> hinweise;  // records a reader left out, with the reason
 };
 

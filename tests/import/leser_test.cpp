@@ -122,6 +122,17 @@ TEST(Dwa, GegenDieFliessrichtungZwischenDenSchaechten) {
     EXPECT_NEAR(l["abzweige"][0]["spitze"][0].get<double>(), 9.2, 1e-3);
 }
 
+// Of two files with the video's name the first in path order is taken, and the summary says so.
+TEST(Dwa, DoppeltesVideoWirdGenannt) {
+    Ordner medien;
+    medien.datei("a/S3-S2.mpg");
+    medien.datei("b/s3-s2.MPG");
+    Ergebnis e = importiere({"dwa_2010.xml"}, medien.pfad, false, false);
+    EXPECT_EQ(e.leitung("S2-S3")["videos"][0]["pfad"], "videos/S3-S2.mpg");
+    EXPECT_TRUE(enthaelt(e.abbildung.hinweise, "„S3-S2.MPG“ liegt 2-mal in den Medienordnern; genommen: " +
+                                                   (medien.pfad / "a/S3-S2.mpg").string()));
+}
+
 TEST(Dwa, SchaechteMitIhrerInspektion) {
     Ergebnis e = importiere({"dwa_2010.xml"});
     const json& s1 = e.projekt["schaechte"][0];

@@ -112,6 +112,9 @@ private:
     json schacht(const Schacht& s, const std::vector<Schachtinspektion*>& inspektionen);
     json dokumente(const std::vector<std::string>& ids);
     json massnahmen();
+    void mehrdeutig(const std::string& name, const std::filesystem::path& genommen);
+    static constexpr std::size_t MAX_FOTO_HINWEISE = 20;
+    std::size_t fehlendeFotos_ = 0;
 
     // The lines written, by the name the files give them: their id, length and direction.
     struct Gezeigt {
@@ -223,13 +226,23 @@ std::string Bildner::eintragFuer(const std::filesystem::path& quelle, const std:
 std::optional<std::string> Bildner::foto(const std::string& name, const std::string& wo) {
     auto pfad = m_.finde(name);
     if (!pfad) {
-        a_.hinweise.push_back(wo + ": Foto „" + name + "“ nicht gefunden");
+        // an export without its photos would otherwise bury the summary under one line each
+        if (++fehlendeFotos_ <= MAX_FOTO_HINWEISE) a_.hinweise.push_back(wo + ": Foto „" + name + "“ nicht gefunden");
         return std::nullopt;
     }
     bool neu = false;
     std::string e = eintragFuer(*pfad, "fotos/" + pfad->filename().string(), Medium::Art::Foto, false, neu);
-    if (neu) ++a_.fotos;
+    if (neu) {
+        ++a_.fotos;
+        mehrdeutig(name, *pfad);
+    }
     return e;
+}
+
+void Bildner::mehrdeutig(const std::string& name, const std::filesystem::path& genommen) {
+    if (std::size_t n = m_.wieOft(name); n > 1)
+        a_.hinweise.push_back("„" + std::string(letzterTeil(name)) + "“ liegt " + std::to_string(n) +
+                              "-mal in den Medienordnern; genommen: " + genommen.string());
 }
 
 json Bildner::feststellung(const Beobachtung& o, const Film* film, const std::string& wo) {
@@ -303,6 +316,7 @@ json Bildner::video(const Inspektion& i, const Film*& film, const std::string& w
     std::string e = eintragFuer(*pfad, wunsch, Medium::Art::Video, umwandeln, neu);
     if (neu) {
         ++a_.videos;
+        mehrdeutig(name, *pfad);
         if (!spielt && !umwandeln)
             a_.hinweise.push_back(wo + ": Video „" + std::string(letzterTeil(name)) +
                                   "“ spielt im Fenster nicht (kein MP4 mit H.264) – rv3d-import --umwandeln wandelt es mit ffmpeg um");
@@ -565,6 +579,9 @@ Abbildung Bildner::bilde() {
                                          " Feststellungen ohne Schacht mit Lage in den Stammdaten");
 
     if (a_.schaechte) aus_ << "\n]";
+    if (fehlendeFotos_ > MAX_FOTO_HINWEISE)
+        a_.hinweise.push_back("… und " + std::to_string(fehlendeFotos_ - MAX_FOTO_HINWEISE) + " weitere Fotos nicht gefunden (" +
+                              std::to_string(fehlendeFotos_) + " insgesamt)");
     json doks = dokumente(idListe);
     if (!doks.empty()) aus_ << ",\"dokumente\":" << doks.dump(-1, ' ', false, json::error_handler_t::replace);
     aus_ << "}\n";

@@ -168,8 +168,6 @@ std::expected<void, std::string> importiere(const Auftrag& auftrag) {
         liste("Ausgelassen:", abb.ausgelassen);
         return std::unexpected("keine Leitung mit Geometrie und Inspektion in den Dateien – nichts geschrieben");
     }
-    for (const std::string& d : medien->doppelte())
-        abb.hinweise.push_back("Medium doppelt vorhanden, nicht verwendet: " + d);
 
     if (auto r = wandleAlle(abb.medien, *werkstatt); !r) return r;
     if (auto r = packe(abb, projektJson, auftrag.ziel); !r) return r;

@@ -52,8 +52,7 @@ std::expected<Medienverzeichnis, std::string> Medienverzeichnis::lies(const std:
     dateien.erase(std::unique(dateien.begin(), dateien.end()), dateien.end());
     for (const fs::path& p : dateien) {
         std::string schluessel = klein(p.filename().string());
-        auto [it, neu] = m.nachName_.emplace(schluessel, p);
-        if (!neu && it->second != p) m.doppelt_.push_back(p.string());
+        m.nachName_[schluessel].push_back(p);
         if (schluessel.ends_with(".pdf")) m.pdfs_.push_back(p);
     }
     return m;
@@ -64,7 +63,12 @@ std::optional<std::filesystem::path> Medienverzeichnis::finde(std::string_view n
     if (teil.empty()) return std::nullopt;
     auto it = nachName_.find(klein(teil));
     if (it == nachName_.end()) return std::nullopt;
-    return it->second;
+    return it->second.front();
+}
+
+std::size_t Medienverzeichnis::wieOft(std::string_view name) const {
+    auto it = nachName_.find(klein(letzterTeil(name)));
+    return it == nachName_.end() ? 0 : it->second.size();
 }
 
 }  // namespace rvimport

@@ -18,16 +18,16 @@ public:
     // Files below `ordner` (recursively); `ohne` are left out (the target being written).
     static std::expected<Medienverzeichnis, std::string> lies(const std::vector<std::filesystem::path>& ordner,
                                                               const std::filesystem::path& ohne = {});
+    // The file of that name; of several, the first in path order.
     std::optional<std::filesystem::path> finde(std::string_view name) const;
+    // How many files below the folders carry that name.
+    std::size_t wieOft(std::string_view name) const;
     const std::vector<std::filesystem::path>& pdfs() const { return pdfs_; }
     std::size_t anzahl() const { return nachName_.size(); }
-    // Names that occur more than once below the folders: the first in path order is taken.
-    const std::vector<std::string>& doppelte() const { return doppelt_; }
 
 private:
-    std::map<std::string, std::filesystem::path> nachName_;
+    std::map<std::string, std::vector<std::filesystem::path>> nachName_;
     std::vector<std::filesystem::path> pdfs_;
-    std::vector<std::string> doppelt_;
 };
 
 // Lower case for the comparison of names (ASCII and the German umlauts).

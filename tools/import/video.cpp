@@ -108,12 +108,15 @@ std::optional<double> dauer(const std::filesystem::path& video) {
 }  // namespace
 
 bool spieltImFenster(const std::filesystem::path& video) {
+    // the containers of older exports never hold what the window plays: no need to ask ffprobe
+    std::string endung = klein(video.extension().string());
+    for (const char* nie : {".mpg", ".mpeg", ".m2v", ".vob", ".avi", ".wmv", ".ts", ".m2ts"})
+        if (endung == nie) return false;
     auto l = starte({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
                      "stream=codec_name:format=format_name", "-of", "default=nw=1", video.string()});
     if (!l || l->status != 0) {
         // without ffprobe: only the MP4 names are taken to play
-        std::string n = klein(video.extension().string());
-        return l ? false : n == ".mp4" || n == ".m4v";
+        return l ? false : endung == ".mp4" || endung == ".m4v";
     }
     return l->ausgabe.find("codec_name=h264") != std::string::npos && l->ausgabe.find("mp4") != std::string::npos;
 }

@@ -7,9 +7,11 @@ import json
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import zipfile
 
@@ -163,6 +165,33 @@ class Export(unittest.TestCase):
         self.assertIn("ffmpeg konnte „S3-S2.MPG“ nicht umwandeln", r.stderr)
         self.assertFalse(os.path.exists(ziel))
         self.assertEqual(reste(aus), [])
+
+
+class Abbruch(unittest.TestCase):
+    """Ctrl-C or a kill in the middle of a run leaves neither the work folder nor a partial file."""
+
+    def test_abbruch_beim_umwandeln_laesst_nichts_zurueck(self):
+        ordner = tempfile.mkdtemp(prefix="rv-import-abbruch-")
+        self.addCleanup(shutil.rmtree, ordner, True)
+        shutil.copy(os.path.join(medien.FIXTUREN, "dwa_2010.xml"), os.path.join(ordner, "export.xml"))
+        medien.video(os.path.join(ordner, "S3-S2.MPG"), sekunden=240, mpeg2=True)
+        aus = os.path.join(ordner, "aus")
+        os.makedirs(aus)
+        for signal_nr in (signal.SIGINT, signal.SIGTERM):
+            ziel = os.path.join(aus, "abbruch.rv3d")
+            p = subprocess.Popen([IMPORT, "--umwandeln", ziel, os.path.join(ordner, "export.xml")],
+                                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+            for zeile in p.stdout:
+                if zeile.startswith("Wandle um"):
+                    break
+            time.sleep(0.3)
+            self.assertEqual(reste(aus) and len(reste(aus)), 1, "der Arbeitsordner besteht während der Arbeit")
+            p.send_signal(signal_nr)
+            p.wait(30)
+            p.stdout.close()
+            self.assertEqual(p.returncode, -signal_nr)
+            self.assertFalse(os.path.exists(ziel))
+            self.assertEqual(reste(aus), [])
 
 
 if __name__ == "__main__":

@@ -133,6 +133,7 @@ private:
     Namen eintraege_;
     std::map<std::string, std::string> eintragNachQuelle_;  // one entry per source file
     std::map<std::string, const Schacht*> schachtNachName_;
+    std::map<std::string, bool> spielt_;  // whether a video file plays as it is
 };
 
 const Haltung* findeHaltung(const std::map<std::string, const Haltung*>& haltungen, const std::string& name) {
@@ -309,7 +310,10 @@ json Bildner::video(const Inspektion& i, const Film*& film, const std::string& w
         a_.hinweise.push_back(wo + ": Video „" + name + "“ nicht gefunden");
         return nullptr;
     }
-    bool spielt = !o_.spielt || o_.spielt(*pfad);
+    // one tape's video may serve many lines: ffprobe looks at each file once
+    auto [gesehen, neuGeprueft] = spielt_.try_emplace(pfad->string(), true);
+    if (neuGeprueft && o_.spielt) gesehen->second = o_.spielt(*pfad);
+    bool spielt = gesehen->second;
     bool umwandeln = !spielt && o_.umwandeln;
     std::string wunsch = "videos/" + (umwandeln ? pfad->stem().string() + ".mp4" : pfad->filename().string());
     bool neu = false;

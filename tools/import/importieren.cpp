@@ -16,6 +16,7 @@
 #include "medien.hpp"
 #include "packen.hpp"
 #include "video.hpp"
+#include "werkstatt.hpp"
 
 namespace rvimport {
 namespace {
@@ -41,28 +42,6 @@ std::size_t feststellungenAb(const Bestand& b, std::size_t ab) {
     return n;
 }
 
-// A folder beside the target for project.json and converted videos, removed when the run ends.
-class Werkstatt {
-public:
-    static std::expected<Werkstatt, std::string> neben(const fs::path& ziel) {
-        fs::path ordner = ziel.parent_path().empty() ? fs::path(".") : ziel.parent_path();
-        std::string muster = (ordner / ("." + ziel.filename().string() + ".arbeit-XXXXXX")).string();
-        if (!::mkdtemp(muster.data()))
-            return std::unexpected("Arbeitsordner nicht anlegbar neben " + ziel.string() + ": " + std::strerror(errno));
-        return Werkstatt(muster);
-    }
-    Werkstatt(Werkstatt&& o) noexcept : pfad_(std::move(o.pfad_)) { o.pfad_.clear(); }
-    ~Werkstatt() {
-        std::error_code ec;
-        if (!pfad_.empty()) fs::remove_all(pfad_, ec);
-    }
-    const fs::path& pfad() const { return pfad_; }
-
-private:
-    explicit Werkstatt(fs::path p) : pfad_(std::move(p)) {}
-    fs::path pfad_;
-};
-
 std::expected<void, std::string> wandleAlle(std::vector<Medium>& medien, const Werkstatt& werkstatt) {
     std::size_t gesamt = 0, nr = 0;
     for (const Medium& m : medien) gesamt += m.umwandeln;
@@ -71,7 +50,7 @@ std::expected<void, std::string> wandleAlle(std::vector<Medium>& medien, const W
         ++nr;
         std::printf("Wandle um (%zu/%zu): %s → %s\n", nr, gesamt, m.quelle.filename().c_str(), m.eintrag.c_str());
         std::fflush(stdout);
-        fs::path aus = werkstatt.pfad() / (std::to_string(nr) + ".mp4");
+        fs::path aus = werkstatt.video(static_cast<unsigned>(nr));
         Balken balken("H.264", 1.0);
         auto r = wandleUm(m.quelle, aus, [&](double a) { balken.setze(a); });
         balken.ende();
@@ -151,7 +130,7 @@ std::expected<void, std::string> importiere(const Auftrag& auftrag) {
     // project.json and converted videos wait beside the target until the packer takes them
     auto werkstatt = Werkstatt::neben(auftrag.ziel);
     if (!werkstatt) return std::unexpected(werkstatt.error());
-    fs::path projektJson = werkstatt->pfad() / "project.json";
+    fs::path projektJson = werkstatt->projektJson();
     Abbildung abb;
     {
         std::ofstream aus(projektJson, std::ios::binary);

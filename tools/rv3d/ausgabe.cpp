@@ -14,17 +14,23 @@ namespace {
 // The temporary file being written, for the signal handler: an interrupted run (Ctrl-C,
 // a killed build) must not leave a hidden file of gigabytes behind.
 char TEMP_PFAD[4096] = {};
+// What handled the signals before: a program using the packer may clean up files of its own.
+void (*VORHER[NSIG])(int) = {};
 
 void aufraeumenUndEnden(int signal) {
     if (TEMP_PFAD[0] != '\0') ::unlink(TEMP_PFAD);
-    std::signal(signal, SIG_DFL);
+    auto vorher = VORHER[signal];
+    std::signal(signal, vorher && vorher != SIG_ERR && vorher != SIG_IGN ? vorher : SIG_DFL);
     std::raise(signal);
 }
 
 void merke(const std::string& pfad) {
     if (pfad.size() >= sizeof TEMP_PFAD) return;
     std::memcpy(TEMP_PFAD, pfad.c_str(), pfad.size() + 1);
-    for (int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, aufraeumenUndEnden);
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) {
+        auto alt = std::signal(s, aufraeumenUndEnden);
+        if (alt != aufraeumenUndEnden) VORHER[s] = alt;
+    }
 }
 
 void vergiss() { TEMP_PFAD[0] = '\0'; }

@@ -57,3 +57,19 @@ def dwa_export(ordner):
     pdf(os.path.join(ordner, "Berichte", "Zustandsbericht S1-S2.pdf"))
     pdf(os.path.join(ordner, "Berichte", "Lageplan.pdf"), "Lageplan")
     return os.path.join(ordner, "export.xml")
+
+
+def isybau_exporte(ordner):
+    """The ISYBAU fixtures as exports: {name: (list of XML files, lines, lines with a video)}.
+    The 2013 export's film is MPEG-2, as older exports deliver it."""
+    exporte = {}
+    for name, dateien, leitungen, videos in (("2006", ["isybau2006_stamm.xml", "isybau2006_zustand.xml"], ["K1K2"], []),
+                                             ("2013", ["isybau2013.xml"], ["119043"], ["119043"]),
+                                             ("2017", ["isybau2017.xml"], ["S\u00fcd-Nord"], [])):
+        ziel = os.path.join(ordner, "isybau" + name)
+        os.makedirs(ziel)
+        for d in dateien:
+            shutil.copy(os.path.join(FIXTUREN, d), ziel)
+        exporte[name] = ([os.path.join(ziel, d) for d in dateien], leitungen, videos)
+    video(os.path.join(ordner, "isybau2013", "MPEG", "119043-H.mpg"), sekunden=6, mpeg2=True)
+    return exporte

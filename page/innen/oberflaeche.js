@@ -75,7 +75,7 @@ const MARKUP = `
     <div class="ictl">
       <button type="button" id="iback" title="Kamerafahrt zurück">◀ Fahrt</button>
       <button type="button" id="ivor" title="Kamerafahrt vorwärts">Fahrt ▶</button>
-      <select id="itempo" title="Geschwindigkeit der Kamerafahrt">
+      <select id="itempo" title="Geschwindigkeit der Kamerafahrt" aria-label="Geschwindigkeit der Kamerafahrt">
         <option value="0.1">langsam</option><option value="0.25" selected>normal</option><option value="0.6">schnell</option>
       </select>
       <input type="range" id="imeter" min="0" max="1" step="0.01" value="0" aria-label="Meter">
@@ -91,7 +91,7 @@ const MARKUP = `
       <button type="button" id="seine" title="nur die gewählte Maßnahme zeigen (frühere gelten als ausgeführt)">▶ Diese</button>
       <button type="button" id="spause">⏸ Pause</button>
       <button type="button" id="sschritt" title="zum Ende des laufenden Arbeitsschritts springen">⏭ Schritt</button>
-      <select id="stempo" title="Geschwindigkeit der Vorschau">
+      <select id="stempo" title="Geschwindigkeit der Vorschau" aria-label="Geschwindigkeit der Vorschau">
         <option value="0.5">langsam</option><option value="1" selected>normal</option><option value="2.5">schnell</option>
       </select>
       <span id="skeine" class="muted">Für diese Leitung sind keine Sanierungsmaßnahmen geplant.</span>

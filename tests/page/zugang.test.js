@@ -71,6 +71,15 @@ test('axe-core finds nothing serious or critical in the page\'s states', { timeo
   await page.click('#doksBtn');
   await pruefe('Berichte');
   await page.keyboard.press('Escape');
+  await page.click('#innenBtn');
+  await page.waitForFunction(() => window.__rvInnen && window.__rvInnen.zustand().offen);
+  await pruefe('Innenansicht');
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => !window.__rvInnen.zustand().offen);
+  await page.click('#berichtBtn');
+  await page.waitForSelector('#bericht [data-b="speichern"]:not([hidden]), #bericht [data-b="drucken"]:not([hidden])');
+  await pruefe('Zustandsbericht');
+  await page.click('#bericht [data-b="schliessen"]');
   await page.setViewportSize({ width: 800, height: 900 });
   await pruefe('schmales Fenster');
   for (const [zustand, liste] of Object.entries(funde)) assert.deepEqual(liste, [], zustand);

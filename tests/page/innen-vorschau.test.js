@@ -144,6 +144,37 @@ test('controls: their order and texts, Vorher and Nachher, a line without measur
   }
 });
 
+// The page works with any subset of its modules: without the measures module the view has no
+// measures to show or play, and nothing in it fails.
+test('without the measures module: no measures in the pipe, the preview off, no error', async () => {
+  const page = await h.seite(b);
+  try {
+    await page.route('**/massn.js', (r) => r.abort());
+    await h.oeffneApp(page, d.url);
+    await page.evaluate(() => selectLine(0));
+    await page.click('#innenBtn');
+    await page.waitForFunction(() => window.__rvInnen.zustand().bilder > 0);
+    await frame(page);
+    const r = await page.evaluate(() => {
+      const e = (id) => document.getElementById(id);
+      return {
+        massn: typeof window.massnahmenVon,
+        aus: ['salle', 'seine', 'snach', 'swahl'].filter((id) => e(id).disabled),
+        keine: e('skeine').hidden, optionen: e('swahl').options.length,
+        geplant: e('ihud').innerText.includes('Geplant'), ecken: window.__rvInnen.zustand().netz.ecken,
+      };
+    });
+    assert.deepEqual({ ...r, ecken: r.ecken > 0 }, {
+      massn: 'undefined', aus: ['salle', 'seine', 'snach', 'swahl'], keine: false, optionen: 0, geplant: false, ecken: true,
+    });
+    const s = await san(page);
+    assert.deepEqual([s.fortschritt, s.sitzendeEcken, s.bewegteEcken], [[], 0, 0]);
+    assert.deepEqual(page.fehler, []);
+  } finally {
+    await page.close();
+  }
+});
+
 test('"▶ Diese" on the third measure: the first two done, the robot mills through its steps, then Nachher', async () => {
   const page = await offen(0);
   try {

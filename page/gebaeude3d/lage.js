@@ -15,7 +15,6 @@ function abstandZurStrecke(px, py, ax, ay, bx, by) {
   return Math.sqrt(ex * ex + ey * ey);
 }
 
-
 // The plan's corners are filed in square cells, so that a footprint edge is measured only
 // against the corners of the cells within 3 m of it.
 const LAGE_ZELLE = 8;

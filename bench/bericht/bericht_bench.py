@@ -8,9 +8,10 @@ camera writes them) is made once in BUILD/bench-bericht. The window (Xvfb, sessi
 automation mode) builds the project report and writes it as a PDF into a folder. Figures:
 - the time from the button to the finished PDF (goal < 30 s), split into laying out the
   preview (with the photos decoded and scaled) and WebKit printing it;
-- the web process's peak memory above its memory with the project open, in decoded full
-  photos (one is 2048 × 1536 × 4 bytes = 12 MiB; goal: a few, not hundreds), once for a
-  window that only builds the preview and once for one that also prints it;
+- the web process's peak memory above its memory with the project open, once for a window that
+  only builds the preview and once for one that also prints it; the anchor is the same report
+  without photos, so that the difference per photo says what a photo costs (goal: a small part
+  of one decoded full photo, 2048 × 1536 × 4 bytes = 12 MiB, not a whole one per photo);
 - the page's longest pause while the report is built (a 50 ms ticker; what the user feels).
 The short mode (RV_BENCH_KURZ=1) makes 5 lines, 50 observations and 10 photos.
 """
@@ -65,8 +66,9 @@ def webprozesse(wurzel):
     return aus
 
 
-def projekt():
-    ordner = os.path.join(BAU, "bench-bericht", "kurz" if KURZ else "gross")
+def projekt(fotos):
+    """The benchmark's project, with `fotos` photos or none (the anchor)."""
+    ordner = os.path.join(BAU, "bench-bericht", ("kurz" if KURZ else "gross") + ("" if fotos else "-ohne-fotos"))
     datei = ordner + ".rv3d"
     if os.path.exists(datei):
         return datei
@@ -74,7 +76,7 @@ def projekt():
     os.makedirs(os.path.join(ordner, "fotos"))
     # four different camera-sized photos, each under many names: every entry is decoded anew
     muster = []
-    for k in range(4):
+    for k in range(4 if fotos else 0):
         pfad = os.path.join(ordner, f"muster{k}.jpg")
         subprocess.run(["convert", "-size", f"{FOTO_B}x{FOTO_H}", f"plasma:fractal", "-seed", str(k + 1),
                         "-quality", "88", pfad], check=True)
@@ -82,7 +84,7 @@ def projekt():
     codes = [("BAB", "Riss, längs", "B"), ("BAJ", "Verbindung verschoben", "A"), ("BCA", "Anschluss", None),
              ("BCC", "Bogen", None), ("BAF", "Oberflächenschaden", "C"), ("BDB", "Bemerkung", None)]
     leitungen, nr = [], 0
-    fotos_je = FOTOS // LINIEN
+    fotos_je = fotos // LINIEN
     for i in range(LINIEN):
         laenge = 12.0 + (i % 7) * 3.5
         obs = []
@@ -140,9 +142,8 @@ return e;
 def lauf(datei, nur_vorschau):
     """One window that builds the project report (and writes it unless `nur_vorschau`): the
     page's answer, the web process's peak memory and its memory with the project open."""
-    # ignore_cleanup_errors: the document portal of the window's session may still hold its
-    # mount below the home folder for a moment
-    with tempfile.TemporaryDirectory(prefix="rv-bericht-bench-", ignore_cleanup_errors=True) as ordner:
+    ordner = tempfile.mkdtemp(prefix="rv-bericht-bench-")
+    try:
         skript = os.path.join(ordner, "skript.js")
         with open(skript, "w", encoding="utf-8") as d:
             d.write(SKRIPT.replace("NUR_VORSCHAU", "true" if nur_vorschau else "false"))
@@ -178,28 +179,35 @@ def lauf(datei, nur_vorschau):
                                              check=True).stdout.split("Pages:")[1].split()[0])
             e["groesse"] = os.path.getsize(e["gespeichert"])
         return e, spitze, vorher
+    finally:
+        # the document portal of the window's session may still hold its mount below the home
+        # folder for a moment: what cannot be removed stays
+        shutil.rmtree(ordner, ignore_errors=True)
 
 
 def main():
-    datei = projekt()
-    v, v_spitze, v_vorher = lauf(datei, True)
-    e, spitze, vorher = lauf(datei, False)
-    seiten, groesse = e["seiten"], e["groesse"]
+    mit, ohne = projekt(FOTOS), projekt(0)
+    _, v_spitze, v_vorher = lauf(mit, True)
+    e, spitze, vorher = lauf(mit, False)
+    _, a_v_spitze, a_v_vorher = lauf(ohne, True)
+    a, a_spitze, a_vorher = lauf(ohne, False)
     foto = FOTO_B * FOTO_H * 4
-    zuwachs = max(0, spitze - vorher)
-    v_zuwachs = max(0, v_spitze - v_vorher)
+    # what the photos add to the same report without them, per photo
+    vorschau = (max(0, v_spitze - v_vorher) - max(0, a_v_spitze - a_v_vorher)) / FOTOS
+    drucken = (max(0, spitze - vorher) - max(0, a_spitze - a_vorher)) / FOTOS
     s = e["gesamt"] / 1000
     print(f"Zustandsbericht: {LINIEN} Leitungen, {LINIEN * JE_LINIE} Feststellungen, {FOTOS} Fotos "
-          f"({FOTO_B}×{FOTO_H}) → {seiten} Seiten, {groesse / MiB:.1f} MiB PDF"
+          f"({FOTO_B}×{FOTO_H}) → {e['seiten']} Seiten, {e['groesse'] / MiB:.1f} MiB PDF"
           + (" (Kurzmodus)" if KURZ else ""))
     print(f"  bis zum fertigen PDF   {s:7.2f} s   (Vorschau {e['zeiten']['aufbau'] / 1000:.2f} s, "
-          f"Drucken {e['zeiten']['pdf'] / 1000:.2f} s)   Ziel < {ZIEL_S:.0f} s: {s / ZIEL_S:.2f} des Ziels")
-    print(f"  Web-Prozess            mit offenem Projekt {vorher / MiB:.1f} MiB; ein dekodiertes Foto {foto / MiB:.0f} MiB, "
-          f"alle {FOTOS}: {FOTOS * foto / MiB:.0f} MiB")
-    print(f"    nur die Vorschau     Zuwachs {v_zuwachs / MiB:7.1f} MiB = {v_zuwachs / foto:5.1f} Fotos "
-          f"(Anteil {v_zuwachs / (FOTOS * foto):.3f} aller)")
-    print(f"    mit dem Drucken      Zuwachs {zuwachs / MiB:7.1f} MiB = {zuwachs / foto:5.1f} Fotos "
-          f"(Anteil {zuwachs / (FOTOS * foto):.3f} aller; WebKits PDF hält jedes gedruckte Bild bis zum Ende)")
+          f"Drucken {e['zeiten']['pdf'] / 1000:.2f} s)   Ziel < {ZIEL_S:.0f} s: {s / ZIEL_S:.2f} des Ziels; "
+          f"ohne Fotos {a['gesamt'] / 1000:.2f} s")
+    print(f"  Web-Prozess, Spitze über dem offenen Projekt ({vorher / MiB:.0f} MiB): "
+          f"nur Vorschau {(v_spitze - v_vorher) / MiB:.0f} MiB (ohne Fotos {(a_v_spitze - a_v_vorher) / MiB:.0f} MiB), "
+          f"mit Drucken {(spitze - vorher) / MiB:.0f} MiB (ohne Fotos {(a_spitze - a_vorher) / MiB:.0f} MiB)")
+    print(f"  je Foto zusätzlich     Vorschau {vorschau / MiB:5.2f} MiB, mit Drucken {drucken / MiB:5.2f} MiB "
+          f"= {vorschau / foto:.3f} / {drucken / foto:.3f} eines dekodierten Fotos ({foto / MiB:.0f} MiB); "
+          f"WebKits PDF hält jedes gedruckte Bild bis zum Ende")
     print(f"  längste Pause der Seite {e['pause']['vorschau']:6.0f} ms beim Aufbau der Vorschau, "
           f"{e['pause']['drucken']:.0f} ms während WebKit druckt")
 

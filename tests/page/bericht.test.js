@@ -74,6 +74,10 @@ test('demo: the project report holds every line and observation, photos at print
   assert.match(info, new RegExp(`Pages:\\s+${a.blaetter}\\n`));
   assert.match(info, /Page size:.*\(A4\)/);
   assert.match(info, /Title:\s+Zustandsbericht Lindenstraße 12/);
+  // the same rows as the window's PDF: every observation's number, station, code and text
+  const ohneRaum = (t) => t.normalize('NFKC').replace(/[\s\u00ad]+/g, '');
+  const text = ohneRaum(execFileSync('pdftotext', ['-enc', 'UTF-8', datei, '-']).toString());
+  for (const z of soll) assert.ok(text.includes(ohneRaum(z.join(''))), z.join(' '));
   await page.emulateMedia({ media: 'screen' });
 
   await page.click('#bericht [data-b="schliessen"]');

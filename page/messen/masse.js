@@ -2,12 +2,8 @@
 // horizontal distance, height difference and, for two points of one line, the length along
 // its axis and the slope over that stretch. Pure: imports nothing of the page.
 
-function zahlText(x, stellen) {
-  const [ganz, rest] = Math.abs(x).toFixed(stellen).split('.');
-  const gruppiert = ganz.replace(/\B(?=(\d{3})+(?!\d))/g, '.');
-  const null_ = Number(Math.abs(x).toFixed(stellen)) === 0;
-  return (x < 0 && !null_ ? '−' : '') + gruppiert + (rest ? ',' + rest : '');
-}
+// German numbers written as the observation table writes them
+import { zahlText } from '../feststellungen/index.js';
 
 export function meterText(x) {
   return zahlText(x, 2) + ' m';

@@ -60,7 +60,7 @@ TEST_P(JedesFormat, ZaehltUndVerschiebtAufDenUrsprung) {
 INSTANTIATE_TEST_SUITE_P(
     Fixturen, JedesFormat,
     testing::Values(
-        Fall{{"dwa_2010.xml"}, {"DWA-M 150 (04-2010)"}, 2, 13, 3, "GK", 2, {2526110, 5631193, 130}},
+        Fall{{"dwa_2010.xml"}, {"DWA-M 150 (04-2010)"}, 2, 14, 3, "GK", 2, {2526110, 5631193, 130}},
         Fall{{"isybau2006_stamm.xml", "isybau2006_zustand.xml"}, {"ISYBAU XML 2006-10", "ISYBAU XML 2006-10"}, 1, 6, 2,
              "GK", 3, {3570530, 5829820, 39}},
         Fall{{"isybau2013.xml"}, {"ISYBAU XML 2013-02"}, 1, 4, 2, "UTM", 32, {570410, 5827908, 38}},
@@ -116,6 +116,12 @@ TEST(Dwa, GegenDieFliessrichtungZwischenDenSchaechten) {
     punktGleich(l["achse"][1], {10, 7, -2.0});
     EXPECT_EQ(l["fliessrichtung"], "gegen");
     EXPECT_EQ((std::pair{l["vonSchacht"], l["bisSchacht"]}), (std::pair{json("S3"), json("S2")}));
+    // condition classes per protection goal (HZ206–HZ208): stability 1 is the worst, severity 4
+    const json& baj = feststellung(l, "BAJ");
+    EXPECT_EQ(baj["klasse"], "A");
+    EXPECT_EQ(baj["zustandsklassen"],
+              json({{"schema", "DWA-M 149-3"}, {"dichtheit", 3}, {"standsicherheit", 1}, {"betriebssicherheit", 4}}));
+    EXPECT_EQ(baj["text"], "Verschobene Verbindung (BAJ B), 30 mm");
     // 9 o'clock looking north is west
     ASSERT_EQ(l["abzweige"].size(), 1u);
     punktGleich(l["abzweige"][0]["basis"], {10, -3, -2.133});  // rounded to millimetres

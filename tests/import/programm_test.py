@@ -88,7 +88,7 @@ class Export(unittest.TestCase):
         ziel = self.ziel("ohne.rv3d")
         r = lauf(ziel, self.xml)
         self.assertEqual(r.returncode, 0, r.stderr)
-        self.assertIn("2 Leitungen, 13 Feststellungen, 3 Schächte, 2 Videos, 1 Fotos, 2 Dokumente\n", r.stdout)
+        self.assertIn("2 Leitungen, 14 Feststellungen, 3 Schächte, 2 Videos, 1 Fotos, 2 Dokumente\n", r.stdout)
         self.assertRegex(r.stdout, r"Leitung S2-S3: Video „S3-S2\.MPG“ spielt im Fenster nicht .* --umwandeln")
         self.assertIn("Leitung X1-X2 (1 Feststellungen): keine verwendbare Geometrie", r.stdout)
         self.assertIn("Foto „fehlt.jpg“ nicht gefunden", r.stdout)

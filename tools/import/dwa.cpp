@@ -40,9 +40,14 @@ namespace {
 
 std::string s(std::string_view v) { return std::string(v); }
 
+// GP003/GP004 easting and northing; GP005/GP006 where a file writes them there instead.
 std::optional<Punkt> punkt(const Element& gp) {
     auto x = zahl(gp.wert("GP003"));
     auto y = zahl(gp.wert("GP004"));
+    if (!x || !y) {
+        x = zahl(gp.wert("GP005"));
+        y = zahl(gp.wert("GP006"));
+    }
     if (!x || !y) return std::nullopt;
     Punkt p{*x, *y, zahl(gp.wert("GP007"))};
     return p;
@@ -57,7 +62,8 @@ Richtung richtungAus(std::string_view code) {
 
 // HZ and KZ share their field numbers: 001 position, 002 code, 014/015 characterisations,
 // 003/004 quantities, 005 continuous defect, 006/007 clock, 008 video counter, 009 photo,
-// 010 text, 011 damage class.
+// 010 text, 011 damage class, 206/207/208 the condition classes of tightness, stability and
+// operational safety after DWA-M 149-3.
 std::optional<Beobachtung> beobachtung(const Element& z, std::string_view p, Bestand& b, const std::string& wo) {
     auto feld = [&](const char* nr) { return z.wert(s(p) + nr); };
     Beobachtung o;
@@ -82,6 +88,16 @@ std::optional<Beobachtung> beobachtung(const Element& z, std::string_view p, Bes
     o.foto = s(feld("009"));
     o.text = s(feld("010"));
     setzeKlasse(o, feld("011"), Schema::DwaM1493);
+    auto ziel = [&](const char* nr) -> std::optional<int> {
+        auto k = zahl(feld(nr));
+        if (!k || *k < 0 || *k > 5 || *k != static_cast<int>(*k)) return std::nullopt;
+        return static_cast<int>(*k);
+    };
+    o.klassen.dichtheit = ziel("206");
+    o.klassen.standsicherheit = ziel("207");
+    o.klassen.betriebssicherheit = ziel("208");
+    if (o.klassen.dichtheit || o.klassen.standsicherheit || o.klassen.betriebssicherheit)
+        o.klassen.schema = Schema::DwaM1493;
     return o;
 }
 

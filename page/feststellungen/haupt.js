@@ -127,8 +127,10 @@ function waehle(pos) {
   const z = F.index[F.treffer[pos]];
   const l = jetzt.P.leitungen[z.l];
   if (!zeigeFeststellung(z.l, z.e, true)) return;
-  // the plan shows between the toolbar and the table: the observation in that band's middle
-  zeigeImPlan(markerPos(l, l.feststellungen[z.e], 0), buehne.clientHeight / 2 - (leisteUnten() + tafel.offsetTop) / 2);
+  // the plan shows between the toolbar and the table: the observation in that band's middle;
+  // where the table takes the whole stage, in the plan's middle for when it is closed
+  const band = tafel.offsetTop - leisteUnten() > 100;
+  zeigeImPlan(markerPos(l, l.feststellungen[z.e], 0), band ? buehne.clientHeight / 2 - (leisteUnten() + tafel.offsetTop) / 2 : 0);
 }
 
 function bewege(pos) {
@@ -144,9 +146,14 @@ function leisteUnten() {
   return leiste ? leiste.offsetTop + leiste.offsetHeight : 0;
 }
 
-// The table takes the stage's lower part, so that the plan above it shows where a row leads.
+// The table takes the stage's lower part, so that the plan above it shows where a row leads;
+// a low stage (a narrow window puts the panel beneath it) it takes whole, for its rows.
+const TAFEL_MIN_HOEHE = 420;
+
 function tafelSetzen() {
-  tafel.style.top = Math.max(leisteUnten() + 8, Math.round(buehne.clientHeight * 0.45)) + 'px';
+  const oben = leisteUnten() + 8;
+  const halb = Math.round(buehne.clientHeight * 0.45);
+  tafel.style.top = (buehne.clientHeight - halb >= TAFEL_MIN_HOEHE ? Math.max(oben, halb) : oben) + 'px';
 }
 
 export function oeffne() {

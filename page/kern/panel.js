@@ -261,6 +261,17 @@ function showEvent(l, e, knopf) {
   panelInfo(info + ' ');
 }
 
+// Scrolls the side panel so that an element of it stands in its middle. Where the panel does
+// not scroll on its own (a narrow window scrolls the page as a whole) the page stays where the
+// user has it.
+function inPanelZeigen(el) {
+  const seite = document.getElementById('seite');
+  if (!seite || getComputedStyle(seite).overflowY === 'visible') return;
+  const r = el.getBoundingClientRect();
+  const s = seite.getBoundingClientRect();
+  if (r.top < s.top || r.bottom > s.bottom) seite.scrollTop += r.top - s.top - (s.height - r.height) / 2;
+}
+
 // An observation shown from elsewhere (the table of all observations): its line is selected
 // when it is not, its row is built if the list has not grown that far, and then it goes as a
 // click in the list goes; `springen` adds what the row's jump button does. A line with
@@ -273,7 +284,7 @@ export function zeigeFeststellung(li, ei, springen = false) {
   while (listeRest && listeRest.ab <= ei) weitereFeststellungen();
   const knopf = document.querySelector('#events button[data-e="' + ei + '"]');
   showEvent(l, e, knopf);
-  if (knopf) knopf.scrollIntoView({ block: 'nearest' });
+  if (knopf) inPanelZeigen(knopf);
   if (springen && sprungMoeglich(l, e) && panelSync(l) !== 'bestaetigt') springe(e);
   return true;
 }

@@ -49,11 +49,12 @@ def station(s):
 
 
 class Zustandsbericht(unittest.TestCase):
-    def schreibe_berichte(self, projekt):
+    def schreibe_berichte(self, projekt, ablage_anlegen=True):
         ordner = tempfile.mkdtemp(prefix="rv-bericht-")
         self.addCleanup(shutil.rmtree, ordner, True)
         ablage = os.path.join(ordner, "ablage")
-        os.mkdir(ablage)
+        if ablage_anlegen:
+            os.mkdir(ablage)
         ergebnis = os.path.join(ordner, "ergebnis.json")
         umgebung = {k: v for k, v in os.environ.items() if k not in ("USERPROFILE",)}
         umgebung.update(RV_TEST_SKRIPT=SKRIPT, RV_TEST_ERGEBNIS=ergebnis, RV_TEST_SPEICHERN_ORDNER=ablage,
@@ -69,7 +70,7 @@ class Zustandsbericht(unittest.TestCase):
         self.assertNotIn("fehler", e, e)
         with zipfile.ZipFile(projekt) as z:
             P = json.loads(z.read("project.json"))
-        dateien = sorted(os.listdir(ablage))
+        dateien = sorted(os.listdir(ablage)) if os.path.isdir(ablage) else None
         return P, e, ablage, dateien
 
     def pruefe_pdf(self, pfad, bericht, leitungen, fotos):
@@ -179,6 +180,16 @@ class Zustandsbericht(unittest.TestCase):
         self.assertEqual(e["nachDruck"], "Speichern abgebrochen.")
         self.assertEqual(os.listdir(os.path.join(ordner, "Downloads")), [])
         self.assertIsNone(viewer.poll())
+
+    def test_ordner_fehlt(self):
+        """A folder that does not exist: WebKit's printer cannot create the temporary sibling,
+        the page says so, and nothing is written."""
+        P, e, ablage, dateien = self.schreibe_berichte(DEMO, ablage_anlegen=False)
+        teil = os.path.join(ablage, f"Zustandsbericht {e['leitung']}.rv-teil")
+        for bericht in (e["linie"], e["projekt"]):
+            self.assertTrue(bericht["stand"].startswith("Speichern fehlgeschlagen: Drucken fehlgeschlagen: "), bericht)
+        self.assertIn(teil, e["linie"]["stand"])
+        self.assertIsNone(dateien)
 
     def test_feindliche_texte_als_text(self):
         ordner = tempfile.mkdtemp(prefix="rv-bericht-feind-")

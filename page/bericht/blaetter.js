@@ -13,7 +13,10 @@ export function setzeBlaetter(ziel, bloecke, titel, esc) {
   mess.innerHTML = '<div class="bInhalt"></div>';
   ziel.appendChild(mess);
   const spalte = mess.firstChild;
-  const platz = spalte.clientHeight;
+  // The room for blocks: the column's height without its padding; a hair less, so that
+  // rounding of fractional heights never pushes a block past the sheet's edge.
+  const stil = getComputedStyle(spalte);
+  const platz = spalte.clientHeight - parseFloat(stil.paddingTop) - parseFloat(stil.paddingBottom) - 1;
   const koepfe = new Map();
   const html = [];
   for (const b of bloecke) {

@@ -142,6 +142,31 @@ test('saving through the bridge: the proposed name, saved, cancelled, failed', a
   await page.close();
 });
 
+test('a long line: its table goes on over several sheets, each beginning with the header row', async () => {
+  const ordner = h.neuerOrdner('bericht-lang');
+  const lang = 'Lange Beschreibung der Beobachtung, die über mehrere Zeilen der Tabelle läuft. '.repeat(4);
+  const datei = h.packe(ordner, {
+    name: 'Lang', leitungen: [{
+      id: 'L1', achse: [[0, 0, 0], [300, 0, 0]], inspektionslaenge: 300, dn: 300, material: 'B',
+      feststellungen: Array.from({ length: 120 }, (_, i) => ({ station: i * 2.5, code: 'BAB', text: i % 7 ? 'Riss ' + i : lang + i,
+        uhr: [i % 12], klasse: 'ABC'[i % 3] })),
+    }],
+  }, path.join(ordner, 'lang.rv3d'));
+  const page = await h.seite(b);
+  await page.goto(demo.url);
+  await h.oeffneDatei(page, datei);
+  await page.click('#berichtLeitung');
+  const a = await ansicht(page);
+  assert.equal(a.zeilen.length, 120);
+  assert.equal(a.ueberlauf, 0);
+  assert.ok(a.blaetter >= 4, String(a.blaetter));
+  const anfaenge = await page.evaluate(() => [...document.querySelectorAll('#bericht .bInhalt')].slice(1)
+    .map((el) => el.firstElementChild.firstElementChild.className));
+  assert.ok(anfaenge.every((k) => k.includes('bKopfzeile')), JSON.stringify(anfaenge));
+  assert.deepEqual(page.fehler, []);
+  await page.close();
+});
+
 const FEIND = '<img src=x onerror="globalThis.boese=1"><b>fett</b>&amp;';
 
 test('a project picked in the page whose every text is markup prints it as text', async () => {

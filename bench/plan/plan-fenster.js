@@ -42,13 +42,18 @@ const last = () => `Last ${os.loadavg()[0].toFixed(1)} auf ${os.cpus().length} K
 
 // Launches the window with a project and a page script; yields the script's result and the
 // launch time (ms since the epoch, as the page's performance.timeOrigin counts).
+// One home folder for all launches, as a user's: the caches there (GStreamer's plugin registry,
+// which the page's codec check builds on the first launch) serve every launch after the first.
+const heim = fs.mkdtempSync(path.join(os.tmpdir(), 'rv-plan-fenster-heim-'));
+process.on('exit', () => { try { fs.rmSync(heim, { recursive: true, force: true }); } catch { /* a mount left */ } });
+
 async function imFenster(datei, skript, vorspann = '') {
   const ordner = fs.mkdtempSync(path.join(os.tmpdir(), 'rv-plan-fenster-'));
   const ergebnis = path.join(ordner, 'ergebnis.json');
   let text = vorspann + fs.readFileSync(skript, 'utf8');
   if (KURZ) text = 'window.__planFensterRunden = 1;\n' + text;
   fs.writeFileSync(path.join(ordner, 'skript.js'), text);
-  const env = { ...process.env, HOME: ordner, RV_TEST_ERGEBNIS: ergebnis, RV_TEST_SKRIPT: path.join(ordner, 'skript.js') };
+  const env = { ...process.env, HOME: heim, RV_TEST_ERGEBNIS: ergebnis, RV_TEST_SKRIPT: path.join(ordner, 'skript.js') };
   const gestartet = Date.now();
   const viewer = spawn('xvfb-run', ['-a', '-s', '-screen 0 1600x1000x24', 'dbus-run-session', '--',
     path.join(BUILD, 'rovena-viewer'), '--automatisierung', datei], { env, cwd: ordner, stdio: 'ignore', detached: true });
@@ -94,10 +99,12 @@ async function auswahl() {
   console.log(zielZeile('Leitung wählen bis Frame', a.ms, 100));
 }
 
-// The start, a few launches of the demo (or a small project), their median.
+// The start, a few launches of the demo (or a small project) after one that fills the caches,
+// their median.
 async function start() {
   const demo = path.join(BUILD, 'demo.rv3d');
   const datei = fs.existsSync(demo) ? demo : h.packe(projekt(10), 'fenster-start');
+  await imFenster(datei, path.join(__dirname, 'plan-fenster-start.js'));
   const laeufe = [];
   for (let i = 0; i < jeNachModus(5, 1); i++) {
     const { e, gestartet, viewer } = await imFenster(datei, path.join(__dirname, 'plan-fenster-start.js'));

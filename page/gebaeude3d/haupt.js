@@ -10,7 +10,7 @@
 import { esc, jetzt, redraw, rvHaken } from '../vertrag.js';
 import { geb3dListe } from './aufbau.js';
 import { GEB3D_TEXT, MODI, geb3dBoxZeilen, naechsterModus } from './box.js';
-import { GEB3D, geb3dBauen, gebaeude3dZeichnen, SPEICHER } from './zeichnen.js';
+import { GEB3D, geb3dBauenNachFrame, gebaeude3dZeichnen, SPEICHER } from './zeichnen.js';
 
 function boxHtml(zeilen) {
   return zeilen.map((z) => {
@@ -32,7 +32,7 @@ function gebaeude3dLeiste() {
   const box = document.getElementById('geb3dBox');
   const inhalt = document.getElementById('geb3d');
   if (!box || !inhalt) return;
-  if (n > 0 && GEB3D.fuer !== p) geb3dBauen();
+  if (n > 0 && GEB3D.fuer !== p) geb3dBauenNachFrame(() => { gebaeude3dLeiste(); redraw(); });
   const zeilen = p ? geb3dBoxZeilen(p, n > 0 ? GEB3D.pruef : null) : null;
   box.hidden = !zeilen;
   inhalt.innerHTML = zeilen ? boxHtml(zeilen) : '';

@@ -52,7 +52,23 @@ function glZiel(gl) {
   };
 }
 
-// Triangulates, uploads and checks once per project, as it opens.
+// Triangulates, uploads and checks once per project, after the project's first plan frame,
+// which does not wait for the buildings; `fertig` runs when it is done (the box, a frame).
+let geplantFuer = null;
+
+export function geb3dBauenNachFrame(fertig) {
+  const p = jetzt.P;
+  if (GEB3D.fuer === p || geplantFuer === p) return;
+  geplantFuer = p;
+  // a frame callback runs in the same frame as the plan's, the timeout after it is drawn
+  requestAnimationFrame(() => setTimeout(() => {
+    geplantFuer = null;
+    if (jetzt.P !== p) return;
+    geb3dBauen();
+    fertig();
+  }, 0));
+}
+
 export function geb3dBauen() {
   const p = jetzt.P;
   if (GEB3D.fuer === p) return;
@@ -72,7 +88,7 @@ export function geb3dBauen() {
 }
 
 export function gebaeude3dZeichnen(gl, M, loc) {
-  geb3dBauen();
+  if (GEB3D.fuer !== jetzt.P) return;
   if (!GEB3D.anzahl || GEB3D.modus === 'aus' || !GEB3D.buf || !loc) return;
   gl.bindBuffer(gl.ARRAY_BUFFER, GEB3D.buf);
   gl.vertexAttribPointer(loc.p, 3, gl.FLOAT, false, 36, 0);

@@ -28,9 +28,11 @@ import * as leiste from './leiste.js';
 import * as panel from './panel.js';
 import { starteSeite } from './start.js';
 import { veroeffentliche } from './vertrag.js';
+import { indexFruehAnfragen } from './oeffnen.js';
 
 // The start's steps are marked for the timing (performance.getEntriesByType('mark')).
 performance.mark('rv-kern');
+indexFruehAnfragen();
 // The canvas is in the markup above this script, so the WebGL context exists before any
 // project is opened.
 render.planStart();

@@ -189,12 +189,24 @@ export async function open(was) {
   }
 }
 
-// The host's index: at start, and again when the page becomes visible.
+// The host's index: at start, and again when the page becomes visible. At start it is asked
+// for as soon as the core runs, so that the host answers while the feature modules load;
+// startIndex, once the page is parsed, opens what it answered.
+let fruehesIndex = null;
+
+export function indexFruehAnfragen() {
+  if (!appBruecke() || fruehesIndex) return;
+  performance.mark('rv-index');
+  fruehesIndex = fetch(APP_BASIS + 'index', { cache: 'no-store' });
+  // a failure is reported by startIndex
+  fruehesIndex.catch(() => {});
+}
 
 export async function startIndex() {
   try {
-    performance.mark('rv-index');
-    const r = await fetch(APP_BASIS + 'index', { cache: 'no-store' });
+    const frage = fruehesIndex || fetch(APP_BASIS + 'index', { cache: 'no-store' });
+    fruehesIndex = null;
+    const r = await frage;
     performance.mark('rv-index-da');
     if (r.status !== 204) open('app');
   } catch (e) {

@@ -143,6 +143,18 @@ async function gross(browser, cdp) {
     const schaden = await miss(page, cdp, 5, (n) => window.__wiederhole(buildMesh, n), () => { ANS.modus = 'schaden'; });
     const eckenSchaden = await page.evaluate(() => window.__rv.state().vertCount);
     const bytesSchaden = await page.evaluate(() => window.__rv.kern.render.gpuBytes());
+    // What the bytes are: the manholes' triangles, the tubes' (the scene with tubes against the
+    // scene with their thin axes instead), the balls' instances.
+    const anteile = await page.evaluate(() => {
+      const sz = window.__rv.kern.szene;
+      const schaechte = P.schaechte.filter((s) => s && Array.isArray(s.mitte)).length * (2 * 32 * 36 + 8 * 30);
+      sz.netzBauen(P, sel, ANS);
+      const mit = sz.netzN / 9;
+      sz.netzBauen(P, sel, { ...ANS, rohre: false });
+      const ohne = sz.netzN / 9;
+      buildMesh();
+      return { schaechte: schaechte * 36, rohre: (mit - ohne) * 36, kugeln: window.__rv.kern.instanzen.kugelGpuBytes() };
+    });
     const schadenOhneUpload = await miss(page, cdp, 5, (n) => window.__wiederhole(() => window.__rv.kern.szene.netzBauen(P, sel, ANS), n));
     await profil(page, 'buildMesh (Schäden)', 3, (n) => window.__wiederhole(buildMesh, n));
     await page.evaluate(() => { ANS.modus = 'bestand'; buildMesh(); window.__rv.kern.render.draw(); });
@@ -194,6 +206,7 @@ async function gross(browser, cdp) {
     const mb = (b) => b / 1048576;
     console.log(`${'GPU-Vertexdaten (Bestand)'.padEnd(30)} ${mb(bytesBestand).toFixed(1).padStart(7)} MB`);
     console.log(`${'GPU-Vertexdaten (Schäden)'.padEnd(30)} ${mb(bytesSchaden).toFixed(1).padStart(7)} MB · Ziel 16 MB · Verhältnis ${(mb(bytesSchaden) / 16).toFixed(2)}`);
+    console.log(`  davon Rohre ${mb(anteile.rohre).toFixed(1)} MB, Schächte ${mb(anteile.schaechte).toFixed(1)} MB, Kugeln als Instanzen ${mb(anteile.kugeln).toFixed(2)} MB`);
     zeile('  davon ohne Hochladen', schadenOhneUpload, 150);
     zeile('Beschriftungen je Frame', labels, 8, `, ${zahl.alle} Beschriftungen, ${zahl.sichtbar} sichtbar`);
     zeile('  Kamera dreht sich', labelsBewegt, 8, ' (mit Layout der Beschriftungen)');

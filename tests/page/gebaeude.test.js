@@ -211,3 +211,28 @@ test('summary box and button for each kind of project', async () => {
   assert.equal(ohneZuege.ohneUmriss, allein + 2, 'a missing radius still draws the disk (45 m)');
   await page.evaluate(() => window.__rvGeb3d.modus('halb'));
 });
+
+// The project's first plan frame does not wait for the buildings: they are triangulated after
+// it, and the frame that follows draws them, with the summary box filled.
+test('the buildings come in the frame after the first one', async () => {
+  const p = await h.seite(b);
+  try {
+    await p.addInitScript(zaehleZeichnungen);
+    await p.addInitScript(() => {
+      const echt = performance.mark.bind(performance);
+      performance.mark = (name, ...a) => {
+        if (name === 'rv-erster-frame') window.__beimErstenFrame = window.__rvGeb3d.zustand().anzahl;
+        return echt(name, ...a);
+      };
+    });
+    await h.oeffneApp(p, d.url);
+    await p.waitForFunction(() => window.__rvGeb3d.zustand().anzahl > 0);
+    assert.equal(await p.evaluate(() => window.__beimErstenFrame), 0, 'no building triangles in the first frame');
+    await p.waitForFunction(() => window.__rv.state().frames >= 2 && document.querySelector('#geb3d b'));
+    await vonOben(p);
+    const r = await frame([[6, 0, 4.01]], p);
+    assert.ok(r.zuege >= 2, 'the buildings and the disk drawn: ' + r.zuege);
+  } finally {
+    await p.close();
+  }
+});

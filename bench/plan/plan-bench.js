@@ -203,11 +203,11 @@ async function gross(browser, cdp) {
     zeile('buildMesh (Bestand)', bestand, 150, `, ${eckenBestand} Eckpunkte, ${(eckenBestand * 36 / 1048576).toFixed(0)} MB`);
     zeile('  davon ohne Hochladen', ohneUpload, 150);
     zeile('buildMesh (Schäden)', schaden, 150, `, ${eckenSchaden} Eckpunkte`);
+    zeile('  davon ohne Hochladen', schadenOhneUpload, 150);
     const mb = (b) => b / 1048576;
     console.log(`${'GPU-Vertexdaten (Bestand)'.padEnd(30)} ${mb(bytesBestand).toFixed(1).padStart(7)} MB`);
     console.log(`${'GPU-Vertexdaten (Schäden)'.padEnd(30)} ${mb(bytesSchaden).toFixed(1).padStart(7)} MB · Ziel 16 MB · Verhältnis ${(mb(bytesSchaden) / 16).toFixed(2)}`);
     console.log(`  davon Rohre ${mb(anteile.rohre).toFixed(1)} MB, Schächte ${mb(anteile.schaechte).toFixed(1)} MB, Kugeln als Instanzen ${mb(anteile.kugeln).toFixed(2)} MB`);
-    zeile('  davon ohne Hochladen', schadenOhneUpload, 150);
     zeile('Beschriftungen je Frame', labels, 8, `, ${zahl.alle} Beschriftungen, ${zahl.sichtbar} sichtbar`);
     zeile('  Kamera dreht sich', labelsBewegt, 8, ' (mit Layout der Beschriftungen)');
     zeile('Beschriftungen, 1. Frame', erstes, 8, ' (alle Textbreiten neu gemessen)');

@@ -88,7 +88,9 @@ async function frames() {
   const jeEcke = (f.schadenklein.ms - f.bestandklein.ms) / Math.max(1, f.schadenklein.ecken - f.bestandklein.ecken) * 1000;
   const jePixel = (f.schadengross.ms - f.schadenklein.ms) / (f.schadengross.w * f.schadengross.h - f.schadenklein.w * f.schadenklein.h) * 1e6;
   console.log(`je Eckpunkt ${jeEcke.toFixed(3)} µs (Schäden gegen Bestand im kleinen Bild); je Bildpixel ${jePixel.toFixed(1)} ns (Schäden, groß gegen klein)`);
-  console.log(zielZeile(`Frame, Kamera dreht (Schäden) ${(1000 / f.schadengross.ms).toFixed(1)}/s`, f.schadengross.ms, Number((1000 / 15).toFixed(1))) + ' (15 Frames/s)');
+  for (const [fall, was] of [['schadengross', 'ganz'], ['schadennah', 'nah']]) {
+    console.log(zielZeile(`Frame dreht, Schäden ${was} ${(1000 / f[fall].ms).toFixed(1)}/s`, f[fall].ms, Number((1000 / 15).toFixed(1))) + ' (15 Frames/s)');
+  }
 }
 
 async function auswahl() {

@@ -185,7 +185,7 @@ class Abbruch(unittest.TestCase):
                 if zeile.startswith("Wandle um"):
                     break
             time.sleep(0.3)
-            self.assertEqual(reste(aus) and len(reste(aus)), 1, "der Arbeitsordner besteht während der Arbeit")
+            self.assertTrue(any(".arbeit-" in n for n in reste(aus)), "der Arbeitsordner besteht während der Arbeit")
             p.send_signal(signal_nr)
             p.wait(30)
             p.stdout.close()

@@ -1,6 +1,7 @@
 // The readers and the mapping to project.json on the team's fixtures: one per format and
 // version, both directions of inspection, both class schemes, the encodings, missing media.
 #include <cmath>
+#include <map>
 
 #include "hilfe.hpp"
 #include "klassen.hpp"
@@ -207,6 +208,8 @@ TEST(Isybau2006, StammUndZustandAusZweiDateien) {
     medien.datei("Fotos/K1K2_1230.JPG");
     medien.datei("Bericht K1K2.pdf", "%PDF-1.4");
     medien.datei("Übersichtsplan.pdf", "%PDF-1.4");
+    medien.datei("Berichte/tv-bericht_0815.pdf", "%PDF-1.4");
+    medien.datei("schachtprotokoll k2.pdf", "%PDF-1.4");
     Ergebnis e = importiere({"isybau2006_stamm.xml", "isybau2006_zustand.xml"}, medien.pfad);
     const json& l = e.leitung("K1K2");
     EXPECT_EQ(l["fliessrichtung"], "mit");
@@ -226,14 +229,22 @@ TEST(Isybau2006, StammUndZustandAusZweiDateien) {
     ASSERT_EQ(k1["feststellungen"].size(), 2u);
     EXPECT_EQ(k1["feststellungen"][1]["station"], 1.5);
     EXPECT_EQ(k1["feststellungen"][1]["klasse"], "B");
-    // every PDF is a document; the one naming the line belongs to it
-    ASSERT_EQ(e.projekt["dokumente"].size(), 2u);
-    EXPECT_EQ(e.projekt["dokumente"][0]["titel"], "Bericht K1K2");
-    EXPECT_EQ(e.projekt["dokumente"][0]["leitung"], "K1K2");
-    EXPECT_EQ(e.projekt["dokumente"][0]["datei"], "doc/dok-1.pdf");
-    EXPECT_EQ(e.projekt["dokumente"][0]["groesse"], 8);
-    EXPECT_FALSE(e.projekt["dokumente"][1].contains("leitung"));
-    EXPECT_EQ((std::tuple{e.abbildung.fotos, e.abbildung.dokumente, e.abbildung.videos}), (std::tuple{1u, 2u, 0u}));
+    // every PDF is a document; the master data's Dokumente tie theirs to a line or manhole by
+    // file name and give the title; otherwise a line's name in the file name ties it
+    std::map<std::string, json> doks;
+    for (const json& d : e.projekt["dokumente"]) doks[d["original"]] = d;
+    ASSERT_EQ(doks.size(), 4u);
+    EXPECT_EQ(doks["Bericht K1K2.pdf"]["titel"], "Bericht K1K2");
+    EXPECT_EQ(doks["Bericht K1K2.pdf"]["leitung"], "K1K2");
+    EXPECT_EQ(doks["Bericht K1K2.pdf"]["datei"], "doc/dok-1.pdf");
+    EXPECT_EQ(doks["Bericht K1K2.pdf"]["groesse"], 8);
+    EXPECT_EQ((std::pair{doks["tv-bericht_0815.pdf"]["titel"], doks["tv-bericht_0815.pdf"]["leitung"]}),
+              (std::pair{json("TV-Inspektionsbericht"), json("K1K2")}));
+    EXPECT_EQ((std::pair{doks["schachtprotokoll k2.pdf"]["titel"], doks["schachtprotokoll k2.pdf"]["schacht"]}),
+              (std::pair{json("Schachtprotokoll"), json("K2")}));
+    EXPECT_FALSE(doks["Übersichtsplan.pdf"].contains("leitung"));
+    EXPECT_FALSE(doks["Übersichtsplan.pdf"].contains("schacht"));
+    EXPECT_EQ((std::tuple{e.abbildung.fotos, e.abbildung.dokumente, e.abbildung.videos}), (std::tuple{1u, 4u, 0u}));
 }
 
 TEST(Isybau2017, Utf8UndStandsicherheit) {

@@ -421,6 +421,9 @@ json Bildner::schacht(const Schacht& s, const std::vector<Schachtinspektion*>& i
 }
 
 json Bildner::dokumente(const std::vector<std::string>& ids) {
+    // documents the master data ties to a line or manhole, by file name without regard to case
+    std::map<std::string, const Dokumentbezug*> bezuege;
+    for (const Dokumentbezug& d : b_.dokumente) bezuege.emplace(klein(letzterTeil(d.datei)), &d);
     json liste = json::array();
     int n = 0;
     for (const std::filesystem::path& pdf : m_.pdfs()) {
@@ -428,20 +431,28 @@ json Bildner::dokumente(const std::vector<std::string>& ids) {
         bool neu = false;
         std::string e = eintragFuer(pdf, "doc/" + id + ".pdf", Medium::Art::Dokument, false, neu);
         if (!neu) continue;
+        auto bezug = bezuege.find(klein(pdf.filename().string()));
+        const Dokumentbezug* b = bezug == bezuege.end() ? nullptr : bezug->second;
         json d;
         d["id"] = id;
-        d["titel"] = pdf.stem().string();
+        d["titel"] = b && !b->titel.empty() ? b->titel : pdf.stem().string();
         d["datei"] = e;
         d["original"] = pdf.filename().string();
         std::error_code ec;
         auto groesse = std::filesystem::file_size(pdf, ec);
         if (!ec) d["groesse"] = groesse;
-        // the line whose name the file name carries (the longest, when several fit)
-        std::string stamm = klein(pdf.stem().string());
-        std::string treffer;
-        for (const std::string& id2 : ids)
-            if (id2.size() > treffer.size() && stamm.find(klein(id2)) != std::string::npos) treffer = id2;
-        if (!treffer.empty()) d["leitung"] = treffer;
+        if (b && !b->leitung.empty() && gezeigt_.contains(b->leitung)) {
+            d["leitung"] = gezeigt_.at(b->leitung).id;
+        } else if (b && !b->schacht.empty()) {
+            d["schacht"] = b->schacht;
+        } else {
+            // the line whose name the file name carries (the longest, when several fit)
+            std::string stamm = klein(pdf.stem().string());
+            std::string treffer;
+            for (const std::string& id2 : ids)
+                if (id2.size() > treffer.size() && stamm.find(klein(id2)) != std::string::npos) treffer = id2;
+            if (!treffer.empty()) d["leitung"] = treffer;
+        }
         liste.push_back(std::move(d));
         ++a_.dokumente;
     }

@@ -25,6 +25,17 @@ std::optional<Punkt> punkt(const Element& e) {
     return Punkt{*x, *y, hoehe(e.wert("Punkthoehe"))};
 }
 
+void merkeDokumente(const Element& anlage, Bestand& b, bool leitung) {
+    if (const Element* doks = anlage.kind("Dokumente"))
+        for (const Element* d : doks->alle("Dokument")) {
+            Dokumentbezug bezug;
+            bezug.datei = s(d->wert("Dateiname"));
+            bezug.titel = s(d->wert("Dokumentname"));
+            (leitung ? bezug.leitung : bezug.schacht) = s(anlage.wert("Objektbezeichnung"));
+            if (!bezug.datei.empty()) b.dokumente.push_back(std::move(bezug));
+        }
+}
+
 void merkeBezug(const Element& anlage, Bestand& b, const IsybauFassung& f) {
     if (!f.bezugImSatz || !b.bezug.system.empty()) return;
     if (auto crs = anlage.pfad("Geometrie/CRSLage"); !crs.empty()) b.bezug = bezugAus(crs);
@@ -59,6 +70,7 @@ void kante(const Element& a, Bestand& b, const IsybauFassung& f, const std::stri
                     if (p1) h.punkte.push_back(*p1);
                 }
     merkeBezug(a, b, f);
+    merkeDokumente(a, b, true);
     if (const Element* san = a.kind("Sanierung"))
         for (const Element* m : san->alle("Massnahme")) {
             Massnahme mn;
@@ -114,6 +126,7 @@ void knoten(const Element& a, Bestand& b, const IsybauFassung& f, const std::str
     }
     if (k.deckel && k.deckel->z && !k.sohle && k.tiefe) k.sohle = *k.deckel->z - *k.tiefe;
     merkeBezug(a, b, f);
+    merkeDokumente(a, b, false);
     b.schaechte.push_back(std::move(k));
 }
 

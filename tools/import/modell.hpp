@@ -105,6 +105,13 @@ struct Massnahme {
     long zeile = 0;
 };
 
+// A document that ISYBAU master data ties to a line or a manhole (Dokumente/Dokument).
+struct Dokumentbezug {
+    std::string datei;  // Dateiname as written
+    std::string titel;  // Dokumentname
+    std::string leitung, schacht;
+};
+
 // An ISYBAU film: which objects it shows and how its timecode maps to its frames.
 struct Film {
     std::string name;
@@ -127,6 +134,7 @@ struct Bestand {
     std::vector<Schachtinspektion> schachtinspektionen;
     std::vector<Film> filme;
     std::vector<Massnahme> massnahmen;
+    std::vector<Dokumentbezug> dokumente;
     std::vector<std::string> hinweise;  // records a reader left out, with the reason
 };
 

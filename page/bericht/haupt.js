@@ -13,7 +13,7 @@ import { APP_BRUECKE, KIND, dnText, esc, fehlerText, jetzt, log, materialText, r
 import { mBereich, massnahmenVon } from '../massn/massnahmen.js';
 import { SK } from '../schaeden/klassen.js';
 import { oeffneAnsicht, schliesseAnsicht } from './ansicht.js';
-import { setzeBlaetter } from './blaetter.js';
+import { blattSetzer } from './blaetter.js';
 import { ladeFotos } from './fotos.js';
 import { leitungsBloecke, projektBloecke } from './markup.js';
 import { BERICHT_STIL } from './stil.js';
@@ -105,25 +105,26 @@ async function baue(art, index, { speichern = true } = {}) {
   const n = linien.length;
   const stand = (i) => r.ansicht.stand(`Bericht wird erstellt … Leitung ${i + 1} von ${n}`);
 
+  const kopf = art === 'projekt' ? `Zustandsbericht · ${projektName}` : `Zustandsbericht · ${projektName} · Leitung ${linien[0].id}`;
+  const setzer = blattSetzer(r.ansicht.blaetter, kopf, esc);
   const fotoListe = [];
   const fotoLeitung = [];
-  const bloecke = art === 'projekt'
-    ? projektBloecke(P, HILFEN, esc, RV, VIEWER_VERSION, new Date())
-    : [];
+  if (art === 'projekt') setzer.fuegeAn(projektBloecke(P, HILFEN, esc, RV, VIEWER_VERSION, new Date()));
+  // Line after line, the page free again whenever a frame's time is used up.
+  let frei = performance.now();
   for (let i = 0; i < n; i++) {
     const vorher = fotoListe.length;
-    bloecke.push(...leitungsBloecke(P, linien[i], HILFEN, esc, fotoListe));
+    setzer.fuegeAn(leitungsBloecke(P, linien[i], HILFEN, esc, fotoListe));
     for (let k = vorher; k < fotoListe.length; k++) fotoLeitung.push(i);
-    if (i % 10 === 0) {
+    if (performance.now() - frei > 16) {
       stand(i);
-      r.ansicht.fortschritt(0.1 * i / n);
+      r.ansicht.fortschritt(0.3 * (i + 1) / n);
       await pause();
       if (r.abgebrochen) return { abgebrochen: true };
+      frei = performance.now();
     }
   }
-  const kopf = art === 'projekt' ? `Zustandsbericht · ${projektName}` : `Zustandsbericht · ${projektName} · Leitung ${linien[0].id}`;
-  const blaetter = setzeBlaetter(r.ansicht.blaetter, bloecke, kopf, esc);
-  await pause();
+  const blaetter = setzer.fertig();
 
   // The photos last: the sheets are laid out, each photo's box has its size already.
   const plaetze = new Map(Array.from(r.ansicht.blaetter.querySelectorAll('[data-foto]'), (el) => [Number(el.dataset.foto), el]));
@@ -134,7 +135,7 @@ async function baue(art, index, { speichern = true } = {}) {
     const platz = plaetze.get(i);
     geladen++;
     stand(fotoLeitung[i]);
-    r.ansicht.fortschritt(0.1 + 0.9 * geladen / fotoListe.length);
+    r.ansicht.fortschritt(0.3 + 0.7 * geladen / fotoListe.length);
     if (!platz) return;
     if (!blob) {
       platz.textContent = fehler ? 'Foto nicht lesbar: ' + fehlerText(fehler) : 'Foto fehlt in der Projektdatei: ' + fotoListe[i];

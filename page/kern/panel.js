@@ -9,6 +9,7 @@ import { dnText, materialText, zeigeWechsel } from './wechsel.js';
 import { auswahlZeichnen } from './plan-szene.js';
 import { urlHalter } from './objekt-url.js';
 import { rufe } from './vertrag.js';
+import { pfeilTasten } from './pfeiltasten.js';
 
 // The line's video element; looked up when the panel is wired.
 let video = null;
@@ -80,24 +81,6 @@ function zeigeLeitungen() {
     const b = el.querySelector('button[data-l="' + fokus + '"]');
     if (b) b.focus();
   }
-}
-
-// ↑ and ↓ move the focus through a list's rows (the visible ones, `auswahl`); `mehr` builds
-// further rows when the last built one is reached.
-function pfeilTasten(el, auswahl, mehr = () => false) {
-  el.addEventListener('keydown', (ev) => {
-    if (ev.key !== 'ArrowDown' && ev.key !== 'ArrowUp') return;
-    const hier = ev.target.closest(auswahl);
-    if (!hier) return;
-    const zeilen = () => [...el.querySelectorAll(auswahl)].filter((b) => !b.hidden);
-    let liste = zeilen();
-    let i = liste.indexOf(hier) + (ev.key === 'ArrowDown' ? 1 : -1);
-    if (i >= liste.length && mehr()) liste = zeilen();
-    if (i < 0 || i >= liste.length) return;
-    ev.preventDefault();
-    liste[i].focus();
-    liste[i].scrollIntoView({ block: 'nearest' });
-  });
 }
 
 // The filter field above the list only hides the lines whose id does not contain its text

@@ -33,11 +33,10 @@ function huellenBasis(l) {
 const OFFEN_FARBE = [1, 0.16, 0.2];
 
 // The bands of a line's hulls as this build draws them: per measure its hull and the two
-// rings at its ends, and the rings of its uncovered damages. None for a line the view does
-// not show.
+// rings at its ends, for the lines the view shows; and on every line the rings of its
+// uncovered damages, which no measure of any view covers.
 function huellenBaender(l) {
-  if (!mGesamt() && jetzt.P.leitungen[jetzt.sel] !== l) return [];
-  const liste = massnahmenVon(l);
+  const liste = mGesamt() || jetzt.P.leitungen[jetzt.sel] === l ? massnahmenVon(l) : [];
   const offen = offeneStationen(l);
   if (!liste.length && !offen.length) return [];
   const bahn = rohrBahn(l);

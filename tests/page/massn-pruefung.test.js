@@ -63,15 +63,21 @@ test('the lists with their counts, rows that lead to the damage and to the measu
   s = await page.evaluate(() => ({ sel: window.__rv.state().sel, ziel: window.__rv.state().cam.target }));
   assert.equal(s.sel, 0);
   assert.ok(Math.abs(s.ziel[0] - 18) < 0.01, JSON.stringify(s.ziel));
-  // in mode "Sanierung" a line without measures gets the rings of its uncovered damages
+  // in mode "Sanierung" every line gets the rings of its uncovered damages, also one the view
+  // shows no hulls of; the selected line has its hulls besides
   await page.click('[data-modus="sanierung"]');
   const ecken = await page.evaluate(() => {
     const e = window.__rv.haken('massnEcken');
+    const [h1, h2] = window.__rv.state().P.leitungen;
+    const r = { sel: window.__rv.state().sel, h2: e(h2), h1: e(h1) };
     window.setzeMAnsicht('gesamt');
-    const mit = e(window.__rv.state().P.leitungen[1]);
-    return mit;
+    r.h2gesamt = e(h2);
+    window.setzeMAnsicht('leitung');
+    return r;
   });
-  assert.ok(ecken > 0, String(ecken));
+  assert.equal(ecken.sel, 0);
+  assert.ok(ecken.h2 > 0 && ecken.h2 === ecken.h2gesamt, JSON.stringify(ecken));
+  assert.ok(ecken.h1 > ecken.h2, JSON.stringify(ecken));
   assert.deepEqual(page.fehler, []);
   await page.close();
 });

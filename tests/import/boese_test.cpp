@@ -64,6 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Boese{"KeinXml", "Dies ist keine XML-Datei.\n", {"Zeile 1: keine gültige XML-Datei ("}},
         Boese{"Leer", "", {"die Datei ist leer"}},
+        Boese{"FalscheKodierung", KOPF + "<HG><HG001>\xe4</HG001></HG></DATA>\n",
+              {"Zeile 3: keine gültige XML-Datei (Input is not proper UTF-8, indicate encoding ! Bytes: 0xE4"}},
         Boese{"Binaer", std::string("\x89PNG\r\n\x1a\n\0\0\0", 11), {"keine gültige XML-Datei"}},
         Boese{"UnbekannteWurzel", "<?xml version=\"1.0\"?>\n<Projekt/>\n",
               {"Zeile 2: unbekanntes Wurzelelement <Projekt> – erwartet <DATA> (DWA-M 150) oder <Identifikation> (ISYBAU XML)"}},

@@ -163,6 +163,8 @@ void strukturFehler(void* z, xmlErrorPtr f) {
     if (f->code == XML_ERR_USER_STOP) return;
     std::string text = f->message ? f->message : "unbekannter Fehler";
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    for (char& c : text)
+        if (c == '\n') c = ' ';  // one line in the terminal
     s.scheitere("keine gültige XML-Datei (" + text + ")", f->line > 0 ? f->line : s.zeile());
 }
 

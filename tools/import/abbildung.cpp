@@ -99,8 +99,7 @@ private:
     };
 
     std::optional<Achse> achseFuer(const Inspektion& i, const Haltung* h, double dn);
-    std::string eintragFuer(const std::filesystem::path& quelle, const std::string& wunsch, Medium::Art art,
-                            bool umwandeln, bool& neu);
+    std::string eintragFuer(const std::filesystem::path& quelle, const std::string& wunsch, bool umwandeln, bool& neu);
     Vek lokal(const Punkt& p, double zStandard) const {
         return {runde(rechtswertOhneZone(u_.bezug, p.x) - u_.rechtswert), runde(p.y - u_.hochwert),
                 runde(p.z ? *p.z - u_.hoehe : zStandard)};
@@ -213,14 +212,14 @@ std::optional<Bildner::Achse> Bildner::achseFuer(const Inspektion& i, const Halt
     return a;
 }
 
-std::string Bildner::eintragFuer(const std::filesystem::path& quelle, const std::string& wunsch, Medium::Art art,
-                                 bool umwandeln, bool& neu) {
+std::string Bildner::eintragFuer(const std::filesystem::path& quelle, const std::string& wunsch, bool umwandeln,
+                                 bool& neu) {
     auto it = eintragNachQuelle_.find(quelle.string() + (umwandeln ? "|mp4" : ""));
     neu = it == eintragNachQuelle_.end();
     if (!neu) return it->second;
     std::string e = eintraege_.frei(wunsch);
     eintragNachQuelle_.emplace(quelle.string() + (umwandeln ? "|mp4" : ""), e);
-    a_.medien.push_back({art, e, quelle, umwandeln});
+    a_.medien.push_back({e, quelle, umwandeln});
     return e;
 }
 
@@ -232,7 +231,7 @@ std::optional<std::string> Bildner::foto(const std::string& name, const std::str
         return std::nullopt;
     }
     bool neu = false;
-    std::string e = eintragFuer(*pfad, "fotos/" + pfad->filename().string(), Medium::Art::Foto, false, neu);
+    std::string e = eintragFuer(*pfad, "fotos/" + pfad->filename().string(), false, neu);
     if (neu) {
         ++a_.fotos;
         mehrdeutig(name, *pfad);
@@ -317,7 +316,7 @@ json Bildner::video(const Inspektion& i, const Film*& film, const std::string& w
     bool umwandeln = !spielt && o_.umwandeln;
     std::string wunsch = "videos/" + (umwandeln ? pfad->stem().string() + ".mp4" : pfad->filename().string());
     bool neu = false;
-    std::string e = eintragFuer(*pfad, wunsch, Medium::Art::Video, umwandeln, neu);
+    std::string e = eintragFuer(*pfad, wunsch, umwandeln, neu);
     if (neu) {
         ++a_.videos;
         mehrdeutig(name, *pfad);
@@ -429,7 +428,7 @@ json Bildner::dokumente(const std::vector<std::string>& ids) {
     for (const std::filesystem::path& pdf : m_.pdfs()) {
         std::string id = "dok-" + std::to_string(++n);
         bool neu = false;
-        std::string e = eintragFuer(pdf, "doc/" + id + ".pdf", Medium::Art::Dokument, false, neu);
+        std::string e = eintragFuer(pdf, "doc/" + id + ".pdf", false, neu);
         if (!neu) continue;
         auto bezug = bezuege.find(klein(pdf.filename().string()));
         const Dokumentbezug* b = bezug == bezuege.end() ? nullptr : bezug->second;

@@ -17,8 +17,6 @@
 namespace rvimport {
 
 struct Medium {
-    enum class Art { Video, Foto, Dokument };
-    Art art = Art::Foto;
     std::string eintrag;              // name inside the container
     std::filesystem::path quelle;     // the file found in the media folder
     bool umwandeln = false;           // MPEG-2 and the like into H.264 MP4 first

@@ -63,7 +63,7 @@ std::expected<void, std::string> wandleAlle(std::vector<Medium>& medien, const W
 std::expected<void, std::string> packe(const Abbildung& abb, const fs::path& projektJson, const fs::path& ziel) {
     std::vector<rv3d::Eintrag> liste;
     std::vector<Medium> alle = abb.medien;
-    alle.insert(alle.begin(), Medium{Medium::Art::Dokument, "project.json", projektJson, false});
+    alle.insert(alle.begin(), Medium{"project.json", projektJson, false});
     std::uint64_t summe = 0;
     for (const Medium& m : alle) {
         rv3d::Eintrag e;

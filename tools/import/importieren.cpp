@@ -132,6 +132,8 @@ std::expected<void, std::string> importiere(const Auftrag& auftrag) {
     if (!werkstatt) return std::unexpected(werkstatt.error());
     fs::path projektJson = werkstatt->projektJson();
     Abbildung abb;
+    std::printf("Ordne zu: Achsen, Feststellungen, Medien, Schächte …\n");
+    std::fflush(stdout);
     {
         std::ofstream aus(projektJson, std::ios::binary);
         abb = bilde(std::move(bestand), *medien, optionen, aus);

@@ -93,7 +93,8 @@ export function grafikFormen(l, enden, h) {
   for (const s of stationsTeilung(L)) {
     const x = xVon(s, L);
     f.push({ art: 'linie', x1: x, y1: yu, x2: x, y2: yu + 1.5, klasse: 'gTeilung' });
-    f.push({ art: 'text', x, y: yu + 4.5, text: zahlText(s, s % 1 ? 2 : 0), klasse: 'gStation' });
+    // the last mark ends at the right edge instead of running past it
+    f.push({ art: 'text', x, y: yu + 4.5, text: zahlText(s, s % 1 ? 2 : 0), klasse: s === L ? 'gStation gRechts' : 'gStation' });
   }
   f.push({ art: 'text', x: x1, y: yu + 9, text: 'Station [m]', klasse: 'gAchse' });
   f.push({ art: 'text', x: x0, y: 4, text: enden && enden.start ? 'Schacht ' + enden.start : 'Start (0,00 m)', klasse: 'gEnde' });

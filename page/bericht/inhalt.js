@@ -1,8 +1,9 @@
 // What the condition report says about a line and about the project: header fields, the
 // observation rows, the photos, the measures, the class summary and the lines' overview.
 // Pure: the project's records go in, plain texts come out (escaping is the markup's job).
-// `h` holds the core's helpers: SK, KIND, dnText, materialText, richtungText, wirksameWechsel,
-// wechselText, and the measures' massnahmenVon(P, l) and mBereich(m, l, meterText).
+// `h` holds the damage mode's class table SK, the core's helpers KIND, dnText, materialText,
+// richtungText, wirksameWechsel, wechselText, and the measures' massnahmenVon(P, l) and
+// mBereich(m, l, meterText).
 
 import { klasseVon, klassenText, schlimmsteKlasse, zaehleKlassen } from './klassen.js';
 import { datumText, meterText, stationText, uhrText, videozeitText } from './zahlen.js';

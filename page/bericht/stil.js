@@ -53,7 +53,7 @@ export const BERICHT_STIL = `
 .bSumme { margin: 1mm 0 0; font-weight: bold; }
 .bLeer { color: #555; margin: 0; }
 .bZeile, .bMZeile, .bUZeile { display: grid; gap: 0 2mm; padding: 0.8mm 1mm; border-bottom: 0.2mm solid #ccd3da; }
-.bZeile { grid-template-columns: 7mm 15mm 11mm 1fr 11mm 23mm 17mm; }
+.bZeile { grid-template-columns: 7mm 15mm 11mm 1fr 11mm 26mm 17mm; }
 .bMZeile { grid-template-columns: 7mm 42mm 40mm 1fr; }
 .bUZeile { grid-template-columns: 20mm 22mm 1fr 16mm 7mm 7mm 7mm 26mm 12mm; }
 .bZeile > span, .bMZeile > span, .bUZeile > span { overflow-wrap: anywhere; min-width: 0; }

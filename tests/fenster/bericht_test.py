@@ -34,9 +34,10 @@ FEIND = '<img src=x onerror="globalThis.boese=1"><b>fett</b>&amp;'
 
 
 def text_ohne_raum(pfad):
-    """The PDF's text with all white space removed (a cell's text may wrap anywhere) and its
-    ligatures undone ("ﬀ" → "ff")."""
-    text = subprocess.run(["pdftotext", "-enc", "UTF-8", pfad, "-"], check=True, capture_output=True).stdout.decode()
+    """The PDF's text in the order it was drawn (a table row's cells one after the other), with
+    all white space removed (a cell's text may wrap anywhere) and ligatures undone ("ﬀ" → "ff")."""
+    text = subprocess.run(["pdftotext", "-raw", "-enc", "UTF-8", pfad, "-"], check=True,
+                          capture_output=True).stdout.decode()
     return re.sub(r"[\s\u00ad]+", "", unicodedata.normalize("NFKC", text))
 
 
@@ -46,6 +47,19 @@ def ohne_raum(s):
 
 def station(s):
     return f"{float(s):.2f}".replace(".", ",")
+
+
+KLASSEN = {"A": "sehr stark", "B": "mittel", "C": "sehr gering"}
+
+
+def zeile(i, f):
+    """An observation's row as the report writes it: number, station, code, text, clock, class,
+    video time."""
+    uhr = "–".join("12" if float(h) == 0 else str(h) for h in f["uhr"]) if f.get("uhr") else "–"
+    k = str(f.get("klasse", "")).strip().upper()
+    klasse = k + KLASSEN[k] if k in KLASSEN else ""
+    zeit = f.get("xmlZeit") or "–"
+    return f"{i + 1}{station(f['station'])}{f.get('code', '')}{f.get('text', '')}{uhr}{klasse}{zeit}"
 
 
 class Zustandsbericht(unittest.TestCase):
@@ -82,8 +96,7 @@ class Zustandsbericht(unittest.TestCase):
             for feld in (l["id"], f"{float(l['inspektionslaenge']):.2f}".replace(".", ",") + "m"):
                 self.assertIn(ohne_raum(feld), text, feld)
             for i, f in enumerate(l.get("feststellungen", [])):
-                zeile = f"{i + 1}{station(f['station'])}{f.get('code', '')}{f.get('text', '')}"
-                self.assertIn(ohne_raum(zeile), text, f"Leitung {l['id']}, Zeile {i + 1}")
+                self.assertIn(ohne_raum(zeile(i, f)), text, f"Leitung {l['id']}, Zeile {i + 1}")
         for n in range(1, bericht["blaetter"] + 1):
             self.assertIn(f"Seite{n}von{bericht['blaetter']}", text)
         bilder = subprocess.run(["pdfimages", "-list", pfad], check=True, capture_output=True, text=True).stdout

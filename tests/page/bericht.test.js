@@ -76,7 +76,7 @@ test('demo: the project report holds every line and observation, photos at print
   assert.match(info, /Title:\s+Zustandsbericht Lindenstraße 12/);
   // the same rows as the window's PDF: every observation's number, station, code and text
   const ohneRaum = (t) => t.normalize('NFKC').replace(/[\s\u00ad]+/g, '');
-  const text = ohneRaum(execFileSync('pdftotext', ['-enc', 'UTF-8', datei, '-']).toString());
+  const text = ohneRaum(execFileSync('pdftotext', ['-raw', '-enc', 'UTF-8', datei, '-']).toString());
   for (const z of soll) assert.ok(text.includes(ohneRaum(z.join(''))), z.join(' '));
   await page.emulateMedia({ media: 'screen' });
 

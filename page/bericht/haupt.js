@@ -41,6 +41,8 @@ function schliesse() {
 async function speichere(r) {
   r.ansicht.sperre(true);
   r.ansicht.stand('PDF wird geschrieben …');
+  // Shown before the web view is busy printing and paints nothing for a while.
+  await new Promise((weiter) => requestAnimationFrame(() => setTimeout(weiter, 0)));
   try {
     const pfad = await APP_BRUECKE.invoke('rv_bericht_speichern', { name: r.name });
     r.ansicht.stand(pfad ? 'Gespeichert: ' + pfad : 'Speichern abgebrochen.');

@@ -139,10 +139,31 @@ async function gross(browser, cdp) {
     const eckenBestand = await page.evaluate(() => window.__rv.state().vertCount);
     // The same without handing the array to WebGL: what the page itself spends.
     const ohneUpload = await miss(page, cdp, 7, (n) => window.__wiederhole(() => window.__rv.kern.szene.netzBauen(P, sel, ANS), n));
-    const bytesBestand = await page.evaluate(() => window.__rv.kern.render.gpuBytes());
+    // The GPU holds what the frames drew in full: after a frame of the whole site, after one
+    // close to a line, and what the whole scene takes (every unit drawn in full at once).
+    const gpu = () => page.evaluate(() => {
+      const render = window.__rv.kern.render;
+      const j = Math.min(260, P.leitungen.length - 1);
+      const bild = () => { render.draw(); return render.gpuBytes(); };
+      buildMesh();
+      render.ansicht('start');
+      const ganz = bild();
+      cam.target = P.leitungen[j].achse[1].slice();
+      cam.dist = 12;
+      const nah = bild();
+      render.ansicht('start');
+      render.sicht.an = false;
+      window.__rv.kern.instanzen.instanzen.stufen = false;
+      const alles = bild();
+      render.sicht.an = true;
+      window.__rv.kern.instanzen.instanzen.stufen = true;
+      buildMesh();
+      return { ganz, nah, alles };
+    });
+    const bytesBestand = await gpu();
     const schaden = await miss(page, cdp, 5, (n) => window.__wiederhole(buildMesh, n), () => { ANS.modus = 'schaden'; });
     const eckenSchaden = await page.evaluate(() => window.__rv.state().vertCount);
-    const bytesSchaden = await page.evaluate(() => window.__rv.kern.render.gpuBytes());
+    const bytesSchaden = await gpu();
     // What the bytes are: the manholes' triangles, the tubes' (the scene with tubes against the
     // scene with their thin axes instead), the balls' instances.
     const anteile = await page.evaluate(() => {
@@ -205,9 +226,12 @@ async function gross(browser, cdp) {
     zeile('buildMesh (Schäden)', schaden, 150, `, ${eckenSchaden} Eckpunkte`);
     zeile('  davon ohne Hochladen', schadenOhneUpload, 150);
     const mb = (b) => b / 1048576;
-    console.log(`${'GPU-Vertexdaten (Bestand)'.padEnd(30)} ${mb(bytesBestand).toFixed(1).padStart(7)} MB`);
-    console.log(`${'GPU-Vertexdaten (Schäden)'.padEnd(30)} ${mb(bytesSchaden).toFixed(1).padStart(7)} MB · Ziel 16 MB · Verhältnis ${(mb(bytesSchaden) / 16).toFixed(2)}`);
-    console.log(`  davon Rohre ${mb(anteile.rohre).toFixed(1)} MB, Schächte ${mb(anteile.schaechte).toFixed(1)} MB, Kugeln als Instanzen ${mb(anteile.kugeln).toFixed(2)} MB`);
+    const gpuZeile = (was, b, ziel) => console.log(`${('GPU-Vertexdaten (' + was + ')').padEnd(30)} ${mb(b.ganz).toFixed(1).padStart(7)} MB ganze Ansicht, ` +
+      `${mb(b.nah).toFixed(1)} MB nah an einer Leitung, ${mb(b.alles).toFixed(1)} MB alles voll gezeichnet` +
+      (ziel ? ` · Ziel ${ziel} MB · Verhältnis (ganze Ansicht) ${(mb(b.ganz) / ziel).toFixed(2)}, (alles) ${(mb(b.alles) / ziel).toFixed(2)}` : ''));
+    gpuZeile('Bestand', bytesBestand, 0);
+    gpuZeile('Schäden', bytesSchaden, 16);
+    console.log(`  die ganze Szene: Rohre ${mb(anteile.rohre).toFixed(1)} MB, Schächte ${mb(anteile.schaechte).toFixed(1)} MB, Kugeln als Instanzen ${mb(anteile.kugeln).toFixed(2)} MB`);
     zeile('Beschriftungen je Frame', labels, 8, `, ${zahl.alle} Beschriftungen, ${zahl.sichtbar} sichtbar`);
     zeile('  Kamera dreht sich', labelsBewegt, 8, ' (mit Layout der Beschriftungen)');
     zeile('Beschriftungen, 1. Frame', erstes, 8, ' (alle Textbreiten neu gemessen)');

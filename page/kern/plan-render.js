@@ -13,6 +13,7 @@ import { labelSchicht } from './plan-labels.js';
 import { ausserhalb, boxSetzen, naechsteTiefe, sichtbareBereiche, sichtEbenen, stueckeSchneiden } from './plan-sicht.js';
 import { rufe } from './vertrag.js';
 import { planProgramm } from './plan-programm.js';
+import { imGepackten, neuGehalten, nichtGehalten, packen } from './plan-vorhalten.js';
 import { instanzen, instanzenStart, kugelGpuBytes, kugelnLaden, kugelnZeichnen } from './plan-instanzen.js';
 
 export let gl = null;
@@ -24,6 +25,12 @@ let ersatzBuf = null;
 let strichBuf = null;
 let einheitenListe = [];
 let grenzen = [];
+// The scene as handed over, whether its array still holds it, and the units whose triangles
+// the GPU's buffer holds (plan-vorhalten.js), with the ranges it leaves out.
+let szene = new Float32Array(0);
+let szeneGueltig = () => false;
+let gehalten = new Set();
+let gpuWeg = [];
 let glFehler = '';
 // Vertices drawn per frame: the scene's, without the replaced lines, plus their replacements.
 export let vertCount = 0;
@@ -87,7 +94,8 @@ const puffer = new Map();      // buffer → { bytes, p }
 function hochladen(b, daten) {
   gl.bindBuffer(gl.ARRAY_BUFFER, b);
   const alt = puffer.get(b);
-  if (alt && daten.byteLength <= alt.bytes && alt.p === P) {
+  // a much smaller upload (the held part of a site seen from afar) gives the storage back
+  if (alt && daten.byteLength <= alt.bytes && daten.byteLength >= alt.bytes / 4 && alt.p === P) {
     gl.bufferSubData(gl.ARRAY_BUFFER, 0, daten);
   } else {
     gl.bufferData(gl.ARRAY_BUFFER, daten, gl.STATIC_DRAW);
@@ -110,10 +118,19 @@ export function ladeNetz(daten, bereiche = [], gueltig = () => true, p = P, kuge
   if (gl) {
     netzStuecke = null;
     vermessen(daten, grenzen, 'netz', gueltig, (st) => { netzStuecke = st; });
-    hochladen(buf, daten);
+    szene = daten;
+    szeneGueltig = gueltig;
+    halte(new Set());
     hochladen(strichBuf, striche);
     kugelnLaden(p);
   }
+}
+
+// Uploads the scene's parts that belong to no unit and the given units' triangles.
+function halte(einheiten) {
+  gehalten = einheiten;
+  gpuWeg = nichtGehalten(einheitenListe, gehalten);
+  hochladen(buf, packen(szene, gpuWeg));
 }
 
 // Bytes of vertex data the plan keeps on the GPU: the scene's buffer, the lines built again,
@@ -213,11 +230,19 @@ function zeichneNetz() {
   gezeichnet = 0;
   const m = sicht.an ? M : null;
   const alle = (n) => [{ a: 0, e: n, lo: null, hi: null }];
+  const ebenen = m && sichtEbenen(m);
   const duenn = duenneEinheiten(pixelJeMeter());
-  const weg = duenn.length ? [...luecken, ...duenn.map((u) => u.netz)].sort((a, b) => a[0] - b[0]) : luecken;
-  zeichneBereiche(buf, sichtbareBereiche(netzStuecke || stueckeSchneiden(netzEcken, grenzen), netzStuecke && m, weg));
+  // the units drawn in full here: not thin, not drawn again for the selection, in view
+  const ohne = new Set(duenn);
+  for (const [a] of luecken) for (const u of einheitenListe) if (u.netz[0] === a) ohne.add(u);
+  const noetig = einheitenListe.filter((u) => !ohne.has(u) && !(ebenen && ausserhalb(ebenen, u.lo, u.hi)));
+  if (noetig.some((u) => !gehalten.has(u)) && szeneGueltig()) halte(neuGehalten(noetig, gehalten));
+  // what is not held is never drawn from the buffer, so the ranges drawn map onto it in order
+  const weg = [...luecken, ...duenn.map((u) => u.netz), ...gpuWeg].sort((a, b) => a[0] - b[0]);
+  const bereiche = sichtbareBereiche(netzStuecke || stueckeSchneiden(netzEcken, grenzen), netzStuecke && m, weg);
+  zeichneBereiche(buf, imGepackten(bereiche, gpuWeg));
   if (ersatzEcken) zeichneBereiche(ersatzBuf, sichtbareBereiche(ersatzStuecke || alle(ersatzEcken), ersatzStuecke && m));
-  zeichneStriche(duenn, m && sichtEbenen(m));
+  zeichneStriche(duenn, ebenen);
   duennGezeichnet = duenn.length;
 }
 

@@ -153,3 +153,37 @@ test('a selection rescales the balls when drawn: the instances stay, the picture
     await page.context().close();
   }
 });
+
+// The GPU holds the triangles only of the lines that frames drew in full: seen from afar, where
+// both lines are thin, their tubes leave the buffer; close to them they come back, and the
+// picture is the one drawn with the whole scene on the GPU.
+test('the GPU holds the triangles of what the frames draw in full', async () => {
+  const page = await seite();
+  try {
+    const FERN = { target: [10, 2, 0], dist: 400, yaw: -0.6, pitch: 0.75 };
+    const fern = await page.evaluate((k) => { Object.assign(cam, k); buildMesh(); return null; }, FERN).then(() => bild(page, FERN));
+    assert.equal(fern.duenn, 2);
+    const nah = await bild(page, NAH);
+    const voll = await page.evaluate(() => {
+      const render = window.__rv.kern.render;
+      render.sicht.an = false;
+      window.__rv.kern.instanzen.instanzen.stufen = false;
+      render.draw();
+      const b = render.gpuBytes();
+      render.sicht.an = true;
+      window.__rv.kern.instanzen.instanzen.stufen = true;
+      return b;
+    });
+    const szene = await page.evaluate(() => window.__rv.kern.szene.netzN * 4);
+    assert.ok(fern.gpu < voll - szene * 0.9, `from afar ${fern.gpu} bytes, with the whole scene ${voll} (${szene} of triangles)`);
+    assert.ok(nah.gpu > fern.gpu, `close ${nah.gpu} bytes against ${fern.gpu}`);
+    const wieder = await bild(page, NAH);
+    assert.equal(wieder.summe, nah.summe, 'the same picture close again');
+    await page.evaluate(() => { window.__rv.kern.render.sicht.an = false; });
+    const alles = await bild(page, NAH);
+    await page.evaluate(() => { window.__rv.kern.render.sicht.an = true; });
+    assert.equal(alles.summe, nah.summe, 'the picture drawn with everything held');
+  } finally {
+    await page.context().close();
+  }
+});

@@ -337,16 +337,15 @@ test('a sphere whose klasse is filled but no class is still drawn 1.15 times as 
   const page = await h.seite(b);
   await h.oeffneApp(page, d.url);
   await page.evaluate(() => {
-    // the balls as triangles, whose vertices are read here; the instances carry the same
-    // radii (plan-szene.test.js compares both)
+    // the balls as triangles, whose vertices are read here from the scene as built (the GPU
+    // holds only what frames draw); the instances carry the same radii (plan-szene.test.js
+    // compares both)
     window.__rv.kern.instanzen.instanzen.an = false;
-    const gl = window.__rv.kern.render.gl;
-    const echt = gl.bufferData.bind(gl);
-    gl.bufferData = (ziel, daten, art) => { window.__ecken = daten; echt(ziel, daten, art); };
   });
   await page.click('[data-modus="schaden"]');
   const radien = await page.evaluate(() => {
-    const v = window.__ecken;
+    const { netzDaten, netzN } = window.__rv.kern.szene;
+    const v = netzDaten.subarray(0, netzN);
     const radius = (x0) => {
       const pts = [];
       for (let i = 0; i < v.length; i += 9) if (Math.abs(v[i + 1] - 10) < 1 && Math.abs(v[i] - x0) < 0.5) pts.push([v[i], v[i + 1], v[i + 2]]);

@@ -106,6 +106,22 @@ TEST(Abgeschnitten, AnJederStelleAbgelehnt) {
     }
 }
 
+// Millions of tiny records are refused before they cost memory; of the records left out only
+// the first reasons are kept.
+TEST(Grenzen, MillionenWinzigerDatensaetze) {
+    std::string viele = KOPF;
+    viele.reserve(viele.size() + 2'000'001 * 5 + 16);
+    for (int i = 0; i < 2'000'001; ++i) viele += "<KG/>";
+    viele += "</DATA>\n";
+    rvimport::Bestand b;
+    auto r = rvimport::liesEinSpeicher(viele, "export.xml", b);
+    ASSERT_FALSE(r);
+    EXPECT_NE(r.error().find("mehr als 2000000 Datensätze oder 20000000 Feststellungen – so groß ist keine Austauschdatei"),
+              std::string::npos) << r.error();
+    EXPECT_EQ(b.hinweise.size(), 1000u);
+    EXPECT_EQ(b.uebersprungen, 2'000'001u);
+}
+
 // Well-formed nesting within the bound, and a long text within its bound, still read.
 TEST(Grenzen, KnappDarunterWirdGelesen) {
     EXPECT_EQ(fehlerVon(verschachtelt(60)), "(gelesen)");

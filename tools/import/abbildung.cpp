@@ -512,6 +512,9 @@ json Bildner::massnahmen() {
 
 Abbildung Bildner::bilde() {
     a_.ausgelassen = b_.hinweise;
+    if (b_.uebersprungen > b_.hinweise.size())
+        a_.ausgelassen.push_back("… und " + std::to_string(b_.uebersprungen - b_.hinweise.size()) +
+                                 " weitere Datensätze übersprungen");
     std::map<std::string, const Haltung*> haltungen;
     for (const Haltung& h : b_.haltungen) haltungen.emplace(h.name, &h);
     for (const Schacht& s : b_.schaechte)

@@ -71,7 +71,7 @@ std::optional<Beobachtung> beobachtung(const Element& z, std::string_view p, Bes
     auto station = zahl(feld("001"));
     o.code = s(feld("002"));
     if (!station) {
-        b.hinweise.push_back(wo + ": Feststellung " + (o.code.empty() ? "ohne Code" : o.code) + " (Zeile " +
+        lasseAus(b, wo + ": Feststellung " + (o.code.empty() ? "ohne Code" : o.code) + " (Zeile " +
                              std::to_string(z.zeile) + ") übersprungen – Station fehlt");
         return std::nullopt;
     }
@@ -110,7 +110,7 @@ void leitung(const Element& hg, Bestand& b, const std::string& datei) {
     h.name = s(hg.wert("HG001"));
     if (h.name.empty() && !h.oben.empty() && !h.unten.empty()) h.name = h.oben + "-" + h.unten;
     if (h.name.empty()) {
-        b.hinweise.push_back(datei + ": Leitung in Zeile " + std::to_string(hg.zeile) + " übersprungen – ohne Namen (HG001)");
+        lasseAus(b, datei + ": Leitung in Zeile " + std::to_string(hg.zeile) + " übersprungen – ohne Namen (HG001)");
         return;
     }
     h.material = s(hg.wert("HG304"));
@@ -136,7 +136,10 @@ void leitung(const Element& hg, Bestand& b, const std::string& datei) {
         i.dn = h.dn;
         i.material = h.material;
         for (const Element* hz : hi->alle("HZ"))
-            if (auto o = beobachtung(*hz, "HZ", b, "Leitung " + h.name)) i.beobachtungen.push_back(std::move(*o));
+            if (auto o = beobachtung(*hz, "HZ", b, "Leitung " + h.name)) {
+                i.beobachtungen.push_back(std::move(*o));
+                ++b.feststellungen;
+            }
         b.inspektionen.push_back(std::move(i));
     }
     b.haltungen.push_back(std::move(h));
@@ -148,7 +151,7 @@ void schacht(const Element& kg, Bestand& b, const std::string& datei) {
     k.zeile = kg.zeile;
     k.name = s(kg.wert("KG001"));
     if (k.name.empty()) {
-        b.hinweise.push_back(datei + ": Schacht in Zeile " + std::to_string(kg.zeile) + " übersprungen – ohne Namen (KG001)");
+        lasseAus(b, datei + ": Schacht in Zeile " + std::to_string(kg.zeile) + " übersprungen – ohne Namen (KG001)");
         return;
     }
     k.tiefe = zahl(kg.wert("KG211"));
@@ -173,7 +176,10 @@ void schacht(const Element& kg, Bestand& b, const std::string& datei) {
         si.datei = datei;
         si.zeile = ki->zeile;
         for (const Element* kz : ki->alle("KZ"))
-            if (auto o = beobachtung(*kz, "KZ", b, "Schacht " + k.name)) si.beobachtungen.push_back(std::move(*o));
+            if (auto o = beobachtung(*kz, "KZ", b, "Schacht " + k.name)) {
+                si.beobachtungen.push_back(std::move(*o));
+                ++b.feststellungen;
+            }
         b.schachtinspektionen.push_back(std::move(si));
     }
     b.schaechte.push_back(std::move(k));
@@ -189,7 +195,7 @@ Leser dwaLeser(Bestand& b, std::string datei) {
     l.satz = [&b, datei](Element&& e) -> std::expected<bool, std::string> {
         if (e.name == "HG") leitung(e, b, datei);
         else schacht(e, b, datei);
-        return true;
+        return imRahmen(b);
     };
     return l;
 }

@@ -3,6 +3,25 @@
 #include "leser.hpp"
 
 namespace rvimport {
+
+std::expected<bool, std::string> imRahmen(const Bestand& b) {
+    constexpr std::size_t OBJEKTE = 2'000'000;  // lines, manholes, inspections, films, measures
+    constexpr std::size_t FESTSTELLUNGEN = 20'000'000;
+    std::size_t objekte = b.haltungen.size() + b.schaechte.size() + b.inspektionen.size() +
+                          b.schachtinspektionen.size() + b.filme.size() + b.massnahmen.size() +
+                          b.dokumente.size() + b.uebersprungen;
+    if (objekte > OBJEKTE || b.feststellungen > FESTSTELLUNGEN)
+        return std::unexpected("mehr als " + std::to_string(OBJEKTE) + " Datensätze oder " +
+                               std::to_string(FESTSTELLUNGEN) + " Feststellungen – so groß ist keine Austauschdatei");
+    return true;
+}
+
+void lasseAus(Bestand& b, std::string grund) {
+    constexpr std::size_t GRUENDE = 1000;
+    if (b.hinweise.size() < GRUENDE) b.hinweise.push_back(std::move(grund));
+    ++b.uebersprungen;
+}
+
 namespace {
 
 Leser leserFuer(Format f, Bestand& b, const std::string& name) {

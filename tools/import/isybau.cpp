@@ -147,7 +147,7 @@ std::optional<Beobachtung> zustand(const Element& z, bool schacht, Bestand& b, c
     o.code = s(z.wert("InspektionsKode"));
     auto station = zahl(z.wert(schacht ? "VertikaleLage" : "Station"));
     if (!station) {
-        b.hinweise.push_back(wo + ": Feststellung " + (o.code.empty() ? "ohne Code" : o.code) + " (Zeile " +
+        lasseAus(b, wo + ": Feststellung " + (o.code.empty() ? "ohne Code" : o.code) + " (Zeile " +
                              std::to_string(z.zeile) + ") übersprungen – Station fehlt");
         return std::nullopt;
     }
@@ -206,7 +206,10 @@ void inspiziert(const Element& a, Bestand& b, const IsybauFassung& f, const std:
             }
             if (const Element* d = r->kind("Inspektionsdaten"))
                 for (const Element* z : d->alle("RZustand"))
-                    if (auto o = zustand(*z, false, b, f, "Leitung " + name)) i.beobachtungen.push_back(std::move(*o));
+                    if (auto o = zustand(*z, false, b, f, "Leitung " + name)) {
+                        i.beobachtungen.push_back(std::move(*o));
+                        ++b.feststellungen;
+                    }
             b.inspektionen.push_back(std::move(i));
         }
         if (const Element* k = oi->kind("Knoten")) {
@@ -217,7 +220,10 @@ void inspiziert(const Element& a, Bestand& b, const IsybauFassung& f, const std:
             si.zeile = oi->zeile;
             if (const Element* d = k->kind("Inspektionsdaten"))
                 for (const Element* z : d->alle("KZustand"))
-                    if (auto o = zustand(*z, true, b, f, "Schacht " + name)) si.beobachtungen.push_back(std::move(*o));
+                    if (auto o = zustand(*z, true, b, f, "Schacht " + name)) {
+                        si.beobachtungen.push_back(std::move(*o));
+                        ++b.feststellungen;
+                    }
             b.schachtinspektionen.push_back(std::move(si));
         }
     }
@@ -265,7 +271,7 @@ Leser isybauLeser(Bestand& b, const IsybauFassung& f, std::string datei) {
             if (art == "1" || (art.empty() && e.kind("Kante"))) kante(e, b, f, datei);
             else if (art == "2" || (art.empty() && e.kind("Knoten"))) knoten(e, b, f, datei);
         }
-        return true;
+        return imRahmen(b);
     };
     return l;
 }

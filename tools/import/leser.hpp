@@ -32,6 +32,13 @@ extern const IsybauFassung ISYBAU_2017;
 
 Leser isybauLeser(Bestand& bestand, const IsybauFassung& fassung, std::string datei);
 
+// After each record: refuses a file whose records would take far more memory than any export
+// (a file of millions of tiny records is an attack, not an inspection).
+std::expected<bool, std::string> imRahmen(const Bestand& bestand);
+
+// A record left out, with the reason; only the first 1,000 reasons are kept.
+void lasseAus(Bestand& bestand, std::string grund);
+
 // Shared by the readers: a class letter or number as written, into the observation.
 void setzeKlasse(Beobachtung& b, std::string_view wert, Schema schema);
 // A reference system as ISYBAU's CRSLage or DWA's GP002 writes it ("ETRS89_UTM32", "GK").

@@ -2,6 +2,7 @@
 // becomes project.json. Texts are UTF-8 and as written in the file; numbers are parsed.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -135,7 +136,9 @@ struct Bestand {
     std::vector<Film> filme;
     std::vector<Massnahme> massnahmen;
     std::vector<Dokumentbezug> dokumente;
-    std::vector<std::string> hinweise;  // records a reader left out, with the reason
+    std::vector<std::string> hinweise;  // the first 1,000 of them
+    std::size_t uebersprungen = 0;      // all records left out by the readers
+    std::size_t feststellungen = 0;     // read so far, of lines and manholes  // records a reader left out, with the reason
 };
 
 }  // namespace rvimport

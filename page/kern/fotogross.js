@@ -74,7 +74,11 @@ export function fgVerdrahten() {
   box.addEventListener('click', (ev) => {
     if (ev.target === box && performance.now() - FG.offenSeit > 600) schliesseFotoGross();
   });
+  // The view lies over everything else: its Escape is taken here, so that an overlay under it
+  // (the observation table, measuring) stays as it is.
   document.addEventListener('keydown', (ev) => {
-    if (ev.key === 'Escape' && FG.i >= 0) schliesseFotoGross();
+    if (ev.key !== 'Escape' || FG.i < 0 || ev.defaultPrevented) return;
+    ev.preventDefault();
+    schliesseFotoGross();
   });
 }

@@ -158,6 +158,21 @@ test('the keyboard: ↓ from the field into the rows, ↑/↓/End, Enter, Escape
   await page.close();
 });
 
+test('Escape closes the large photo view over the table first, the table with the next one', async () => {
+  const page = await h.seite(b);
+  await h.oeffneApp(page, d.url);
+  await page.click('#fstBtn');
+  await page.evaluate(() => window.zeigeBilder([{ url: '', text: 'Foto' }], 0));
+  const offen = () => page.evaluate(() => [!document.getElementById('fotoGross').hidden, window.__rvFeststellungen.offen()]);
+  assert.deepEqual(await offen(), [true, true]);
+  await page.keyboard.press('Escape');
+  assert.deepEqual(await offen(), [false, true]);
+  await page.keyboard.press('Escape');
+  assert.deepEqual(await offen(), [false, false]);
+  assert.deepEqual(page.fehler, []);
+  await page.close();
+});
+
 // Client coordinates of a world point in the current frame.
 function bildschirm(page, p) {
   return page.evaluate((q) => {

@@ -117,12 +117,34 @@ export function ladeNetz(daten, bereiche = [], gueltig = () => true, p = P, kuge
   vertCount = netzEcken + kugelEcken;
   if (gl) {
     netzStuecke = null;
-    vermessen(daten, grenzen, 'netz', gueltig, (st) => { netzStuecke = st; });
+    vermessen(daten, grenzen, 'netz', gueltig, (st) => { netzStuecke = st; einheitenBoxen(st); });
     szene = daten;
     szeneGueltig = gueltig;
     halte(new Set());
     hochladen(strichBuf, striche);
     kugelnLaden(p);
+  }
+}
+
+// Once the pieces' boxes are worked out, each unit's box is the union of its pieces' (a
+// piece never crosses a unit's range), which holds whatever the modules drew along a line;
+// until then the box its stand-in was built with serves.
+function einheitenBoxen(stuecke) {
+  let i = 0;
+  for (const u of [...einheitenListe].sort((x, y) => x.netz[0] - y.netz[0])) {
+    while (i < stuecke.length && stuecke[i].a < u.netz[0]) i++;
+    const lo = [Infinity, Infinity, Infinity];
+    const hi = [-Infinity, -Infinity, -Infinity];
+    for (; i < stuecke.length && stuecke[i].e <= u.netz[1]; i++) {
+      for (let k = 0; k < 3; k++) {
+        lo[k] = Math.min(lo[k], stuecke[i].lo[k]);
+        hi[k] = Math.max(hi[k], stuecke[i].hi[k]);
+      }
+    }
+    if (lo[0] <= hi[0]) {
+      u.lo = lo;
+      u.hi = hi;
+    }
   }
 }
 

@@ -8,7 +8,7 @@
 // of 4 × 4 quads below KUGEL_GROB_PIXEL of radius, a point below KUGEL_PUNKT_PIXEL.
 
 import { kugelProgramm } from './plan-programm.js';
-import { kugelTafel } from './plan-netz.js';
+import { kugelGitter } from './plan-netz.js';
 import { KUGEL_ARTEN, KUGEL_FLOATS, kugeln } from './plan-kugeln.js';
 import { ausserhalb, naechsteTiefe, sichtEbenen } from './plan-sicht.js';
 
@@ -27,11 +27,15 @@ let gl = null;
 let ext = null;
 let prg = null;
 let formBuf = null;
+let folgeBuf = null;
 let kugelBuf = null;
 let kugelBytes = 0;
 let kugelFuer = null;
-// per segment count n (0: the point): the vertex range [a, a + n) of its unit ball in formBuf
+// per segment count n: where its unit ball's vertex order starts in folgeBuf (in indices) and
+// how many it has; its distinct directions are in formBuf, each once (0: the point, a vertex
+// of its own there)
 const formen = new Map();
+let formEcken = 0;
 let stuecke = [];
 
 export function instanzenStart(g) {
@@ -39,29 +43,32 @@ export function instanzenStart(g) {
   if (!ext) return;
   gl = g;
   prg = kugelProgramm(g);
-  const teile = [];
-  let a = 0;
+  // Drawn indexed, a ball of n × n quads costs the GPU (n + 1)² vertices instead of 6n².
+  const punkte = [];
+  const folge = [];
   for (const n of STUFEN) {
-    const t = kugelTafel(n);
-    formen.set(n, { a, n: t.length / 3 });
-    teile.push(t);
-    a += t.length / 3;
+    const k = kugelGitter(n);
+    const basis = punkte.length / 3;
+    formen.set(n, { a: folge.length, n: k.folge.length });
+    punkte.push(...k.punkte);
+    folge.push(...k.folge.map((x) => x + basis));
   }
-  formen.set(0, { a, n: 1 });
-  teile.push([0, 0, 0]);
-  const daten = new Float32Array(3 * (a + 1));
-  let i = 0;
-  for (const t of teile) { daten.set(t, i); i += t.length; }
+  formen.set(0, { a: punkte.length / 3, n: 1 });
+  punkte.push(0, 0, 0);
+  formEcken = punkte.length / 3;
   formBuf = g.createBuffer();
   g.bindBuffer(g.ARRAY_BUFFER, formBuf);
-  g.bufferData(g.ARRAY_BUFFER, daten, g.STATIC_DRAW);
+  g.bufferData(g.ARRAY_BUFFER, new Float32Array(punkte), g.STATIC_DRAW);
+  folgeBuf = g.createBuffer();
+  g.bindBuffer(g.ELEMENT_ARRAY_BUFFER, folgeBuf);
+  g.bufferData(g.ELEMENT_ARRAY_BUFFER, new Uint16Array(folge), g.STATIC_DRAW);
   kugelBuf = g.createBuffer();
   instanzen.an = true;
 }
 
 // Bytes of vertex data on the GPU for the balls: the instances and the unit balls.
 export function kugelGpuBytes() {
-  return gl ? kugelBytes + (formen.get(0).a + 1) * 12 : 0;
+  return gl ? kugelBytes + formEcken * 12 : 0;
 }
 
 // Takes over the instances of the last build: one buffer, the marks first, and the pieces
@@ -156,7 +163,8 @@ export function kugelnZeichnen(M, selIndex, auge, pp, sichtAn, zaehler = null) {
     gl.uniform1f(loc.f, lauf.f);
     gl.uniform1f(loc.pp, lauf.n ? 0 : pp);
     if (lauf.n) {
-      ext.drawArraysInstancedANGLE(gl.TRIANGLES, form.a, form.n, lauf.e - lauf.a);
+      gl.bindBuffer(gl.ELEMENT_ARRAY_BUFFER, folgeBuf);
+      ext.drawElementsInstancedANGLE(gl.TRIANGLES, form.n, gl.UNSIGNED_SHORT, 2 * form.a, lauf.e - lauf.a);
     } else {
       // Points need no instancing: one vertex per ball, read straight from the instances.
       // (A software GPU pays for every instance as for a draw of its own.)

@@ -120,21 +120,31 @@ const KUGEL_TAFELN = new Map();
 export function kugelTafel(n) {
   let t = KUGEL_TAFELN.get(n);
   if (!t) {
-    const d = (a, b) => {
-      const th = Math.PI * a / n;
-      const ph = 2 * Math.PI * b / n;
-      return [Math.sin(th) * Math.cos(ph), Math.sin(th) * Math.sin(ph), Math.cos(th)];
-    };
-    const folge = [];
-    for (let i = 0; i < n; i++) {
-      for (let j = 0; j < n; j++) {
-        folge.push(d(i, j), d(i + 1, j), d(i + 1, j + 1), d(i, j), d(i + 1, j + 1), d(i, j + 1));
-      }
-    }
-    t = Float64Array.from(folge.flat());
+    const { punkte, folge } = kugelGitter(n);
+    t = new Float64Array(3 * folge.length);
+    folge.forEach((k, i) => t.set(punkte.subarray(3 * k, 3 * k + 3), 3 * i));
     KUGEL_TAFELN.set(n, t);
   }
   return t;
+}
+
+// The same ball as its (n + 1)² distinct directions d(i, j), at index i (n + 1) + j, and the
+// order in which its vertices take them: for a GPU that draws it indexed, each direction once.
+export function kugelGitter(n) {
+  const punkte = new Float64Array(3 * (n + 1) * (n + 1));
+  for (let i = 0; i <= n; i++) {
+    for (let j = 0; j <= n; j++) {
+      const th = Math.PI * i / n;
+      const ph = 2 * Math.PI * j / n;
+      punkte.set([Math.sin(th) * Math.cos(ph), Math.sin(th) * Math.sin(ph), Math.cos(th)], 3 * (i * (n + 1) + j));
+    }
+  }
+  const g = (i, j) => i * (n + 1) + j;
+  const folge = [];
+  for (let i = 0; i < n; i++) {
+    for (let j = 0; j < n; j++) folge.push(g(i, j), g(i + 1, j), g(i + 1, j + 1), g(i, j), g(i + 1, j + 1), g(i, j + 1));
+  }
+  return { punkte, folge };
 }
 
 export function netzBall(m, r, col, n = 10) {

@@ -1,8 +1,9 @@
 // Building the plan: one array of lit, coloured triangles (nine floats per vertex: position,
-// normal, colour) from the project, the selected line and the view settings, uploaded whole,
-// and the balls (change marks, observation symbols) as instances where the GPU draws them so
-// (plan-kugeln.js). A selection change alone rebuilds only the tubes and marks of the two
-// lines it touches (see auswahlZeichnen); the instances stay.
+// normal, colour) from the project, the selected line and the view settings, handed to the
+// renderer whole, and the balls (change marks, observation symbols) as instances where the
+// GPU draws them so (plan-kugeln.js). A selection change alone rebuilds only the triangles of
+// the two lines it touches (see auswahlZeichnen); the instances stay. With each line and
+// manhole go its thin stand-in and its box (plan-striche.js).
 
 import { add, cross, mul, sub } from './plan-mathe.js';
 import { bahnAchsen, bahnPunkt, markerPos, pointAt, rohrBahn, uhrStunde } from './plan-geometrie.js';

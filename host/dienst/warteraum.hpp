@@ -17,16 +17,12 @@ namespace dienst {
 
 using Uhr = std::chrono::steady_clock;
 
+// The limits of the server's settings (Einstellungen), which hold their values.
 struct Fristen {
-    // An idle connection is closed after this without a word, as servers do.
-    std::chrono::milliseconds leerlauf{60'000};
-    // A head must be complete this long after its first byte, however it is spread.
-    std::chrono::milliseconds kopf{10'000};
-    // From this long after its first byte on, a head must have come at `mindestrate` bytes per
-    // second on average: a client on this machine sends its head at once, one that trickles
-    // it would otherwise hold its connection for the whole of `kopf`.
-    std::chrono::milliseconds schonfrist{1'000};
-    std::size_t mindestrate = 1024;
+    std::chrono::milliseconds leerlauf{};    // an idle connection is closed after this, silently
+    std::chrono::milliseconds kopf{};        // a head must be complete this long after its first byte
+    std::chrono::milliseconds schonfrist{};  // from then on it must come at `mindestrate` on average
+    std::size_t mindestrate = 0;             // bytes per second
 };
 
 class Warteraum {

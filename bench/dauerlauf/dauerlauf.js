@@ -25,9 +25,14 @@ const video = document.getElementById('video');
 video.muted = true;
 const ergebnis = { pruefungen: [], spruenge: 0, linien: 0, innen: 0, pdf: 0, projekte: [], abweichungen: [] };
 const abweichung = (text) => {
-  ergebnis.abweichungen.push(text);
-  melde({ abweichung: text });
+  const a = { t: Math.round(jetzt() - anfang), text, leitung: window.__rv.state().sel,
+    video: { bereit: video.readyState, netz: video.networkState, pause: video.paused, ende: video.ended,
+      zeit: Math.round(video.currentTime * 10) / 10, dauer: Math.round(video.duration), fehler: video.error && video.error.code } };
+  ergebnis.abweichungen.push(a);
+  melde({ abweichung: a });
 };
+// Which steps run (all unless the plan names some): for finding what makes memory grow.
+const tue = (schritt) => !PLAN.schritte || PLAN.schritte.includes(schritt);
 
 // A seeded sequence, so that every run seeks to the same places.
 let saat = 12345;
@@ -54,11 +59,15 @@ async function waehleLinie() {
   selectLine(i);
   ergebnis.linien++;
   if (!(await bis(() => video.readyState >= 1 || video.error, 30))) abweichung('Video der Leitung ' + i + ' lädt nicht');
-  try {
-    await video.play();
-  } catch (e) {
-    abweichung('play: ' + e);
-  }
+  await spiele();
+}
+
+// play() whose promise may never settle when the media stalls: bounded, so the day goes on.
+async function spiele() {
+  let fehler = null;
+  const gespielt = await Promise.race([video.play().then(() => true, (e) => { fehler = e; return true; }), warte(10000)]);
+  if (fehler) abweichung('play: ' + fehler);
+  else if (!gespielt) abweichung('play endet nicht');
 }
 
 async function springe() {
@@ -67,7 +76,7 @@ async function springe() {
   video.currentTime = stelle;
   ergebnis.spruenge++;
   if (!(await bis(() => !video.seeking, 30))) abweichung('Sprung nach ' + Math.round(stelle) + ' s endet nicht');
-  if (video.paused) await video.play().catch(() => {});
+  if (video.paused) await spiele();
 }
 
 async function innenAufZu() {
@@ -120,19 +129,19 @@ while (jetzt() < anfang + PLAN.dauer) {
     continue;
   }
   const t = jetzt();
-  if (t >= naechstePruefung) {
+  if (t >= naechstePruefung && tue('pruefen')) {
     naechstePruefung += PLAN.pruefenAlle;
     await pruefe();
-  } else if (t >= naechsteInnen) {
+  } else if (t >= naechsteInnen && tue('innen')) {
     naechsteInnen += PLAN.innenAlle;
     await innenAufZu();
-  } else if (t >= naechstesPdf) {
+  } else if (t >= naechstesPdf && tue('pdf')) {
     naechstesPdf += PLAN.pdfAlle;
     await pdfAufZu();
-  } else if (t >= naechsteLinienwahl) {
+  } else if (t >= naechsteLinienwahl && tue('linie')) {
     naechsteLinienwahl += PLAN.linieAlle;
     await waehleLinie();
-  } else {
+  } else if (tue('springen')) {
     await springe();
   }
 }

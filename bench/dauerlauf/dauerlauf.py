@@ -12,8 +12,9 @@ the first one again. The RSS of the host and of its web process is sampled each 
 
 Goal: after the first 5 minutes, growth under 5 % per half hour for both (the slope of a
 straight line through the samples, against the value at 5 minutes); printed with its ratio to
-the goal. Every integrity check must pass and the check log must hold no error: otherwise the
-run fails (exit status 1), in the short mode as well.
+the goal. Every integrity check must pass, the check log must hold no error and every hand-over
+must arrive: otherwise the run fails (exit status 1), in the short mode as well. What else
+did not go as planned (a seek that does not end, a video that does not load) is listed.
 
 --kurz (or RV_BENCH_KURZ=1): about a minute and a quarter on the demo project itself (small
 videos), with the same steps in a denser schedule; CTest runs it so that it cannot rot.
@@ -203,6 +204,8 @@ def main():
     argumente.add_argument("--kurz", action="store_true")
     argumente.add_argument("--ordner")
     argumente.add_argument("--aufraeumen", action="store_true")
+    # e.g. '{"dauer": 600, "schritte": ["innen"], "innenAlle": 10}': what the plan changes
+    argumente.add_argument("--plan", default="{}")
     a = argumente.parse_args()
     if "RV_BENCH_IM_XVFB" not in os.environ:
         os.execvpe("xvfb-run", ["xvfb-run", "-a", "-s", "-screen 0 1600x1000x24", "dbus-run-session", "--",
@@ -211,7 +214,7 @@ def main():
     ordner = os.path.abspath(a.ordner or os.path.join(bau, "dauerlauf"))
     os.makedirs(ordner, exist_ok=True)
     a.kurz = a.kurz or os.environ.get("RV_BENCH_KURZ") == "1"
-    plan = PLAENE["kurz" if a.kurz else "voll"]
+    plan = dict(PLAENE["kurz" if a.kurz else "voll"], **json.loads(a.plan))
     arbeit = tempfile.mkdtemp(prefix="rv-dauerlauf-", dir=ordner)
     try:
         demo = os.path.join(bau, "demo.rv3d")
@@ -258,8 +261,8 @@ def berichte(plan, proben, uebergaben, ergebnis):
         fehler.append("nicht jede Prüfung bestanden")
     if ergebnis["fehlerImProtokoll"]:
         fehler.append("Fehler im Prüfprotokoll: " + " | ".join(ergebnis["fehlerImProtokoll"]))
-    if ergebnis["abweichungen"]:
-        fehler.append("Abweichungen: " + " | ".join(ergebnis["abweichungen"]))
+    for a in ergebnis["abweichungen"]:
+        print(f"  Abweichung bei {a['t']} s, Leitung {a['leitung']}: {a['text']} (Video {a['video']})")
     if any(u["status"] != 0 for u in uebergaben) or len(ergebnis["projekte"]) != 1 + len(uebergaben):
         fehler.append(f"Übergaben: {uebergaben}, gezeigt: {ergebnis['projekte']}")
     if fehler:

@@ -8,11 +8,13 @@ has a 4 GB H.264 video, beside the demo project's other lines, reports and inter
 For 30 minutes the page script dauerlauf.js plays and seeks every few seconds, switches lines,
 opens and closes the interior view and the PDF viewer, and presses "Datei prüfen" every
 5 minutes; every 10 minutes a second launch hands over another project and, a minute later,
-the first one again. The RSS of the host and of its web process is sampled each minute.
+the first one again. The RSS of the host and of its web process is sampled each minute, and
+looked at every 5 s in between for the minute's lowest and highest value.
 
 Goal: after the first 5 minutes, growth under 5 % per half hour for both (the slope of a
 straight line through the samples, against the value at 5 minutes); printed with its ratio to
-the goal. Every integrity check must pass, the check log must hold no error and every hand-over
+the goal, for the samples and for the minutes' lowest values, which leave out what playback
+and a running check hold for a moment (the web process swings by a few hundred MiB then). Every integrity check must pass, the check log must hold no error and every hand-over
 must arrive: otherwise the run fails (exit status 1), in the short mode as well. What else
 did not go as planned (a seek that does not end, a video that does not load) is listed.
 
@@ -35,6 +37,7 @@ HIER = os.path.dirname(os.path.abspath(__file__))
 QUELLE = os.path.dirname(os.path.dirname(HIER))
 MiB = 1 << 20
 ZIEL_PROZENT = 5.0
+FEIN = 5  # seconds between looks at the RSS within a sampling period
 
 # Seconds. The page script gets the steps; hand-overs and samples are this script's.
 PLAENE = {
@@ -162,6 +165,8 @@ def laufe(bau, plan, projekt_a, projekt_b, arbeit):
             time.sleep(0.2)
         anfang = time.monotonic()
         naechste_probe = 0
+        naechste_fein = 0
+        fenster = []
         uebergabe = plan["uebergabeAlle"]
         zurueck = None
         while not os.path.exists(ergebnis_datei):
@@ -170,10 +175,21 @@ def laufe(bau, plan, projekt_a, projekt_b, arbeit):
                 raise SystemExit(f"Dauerlauf: das Fenster endete nach {t:.0f} s mit {viewer.returncode}")
             if t > plan["dauer"] + 600:
                 raise SystemExit("Dauerlauf: das Seitenskript endet nicht")
-            if t >= naechste_probe:
+            if t >= naechste_fein:
+                # Every few seconds, kept per sampling period as its last value, its lowest and its
+                # highest: the lowest is what stays when the transient buffers of playback and of
+                # a check are gone.
                 web = webprozesse(viewer.pid)
-                proben.append({"t": round(t), "host": rss(viewer.pid), "web": sum(rss(p) for p in web),
-                               "webprozesse": len(web)})
+                jetzt = {"host": rss(viewer.pid), "web": sum(rss(p) for p in web)}
+                fenster.append(jetzt)
+                naechste_fein += FEIN
+            if t >= naechste_probe and fenster:
+                probe = {"t": round(t), "webprozesse": len(webprozesse(viewer.pid))}
+                for spalte in ("host", "web"):
+                    werte = [f[spalte] for f in fenster]
+                    probe.update({spalte: werte[-1], spalte + "_min": min(werte), spalte + "_max": max(werte)})
+                proben.append(probe)
+                fenster = []
                 naechste_probe += plan["probe"]
             for wann, projekt in ((uebergabe, projekt_b), (zurueck, projekt_a)):
                 if wann is not None and t >= wann and t < plan["dauer"] - 5:
@@ -240,15 +256,18 @@ def main():
 
 
 def berichte(plan, proben, uebergaben, ergebnis):
-    print("  t/s   Host MiB   Web MiB")
+    print("  t/s   Host MiB (tiefst–höchst)   Web MiB (tiefst–höchst)")
     for p in proben:
-        print(f"  {p['t']:>4} {p['host'] / MiB:>10.1f} {p['web'] / MiB:>9.1f}")
-    for spalte, name in (("host", "Host"), ("web", "Webprozess")):
+        print(f"  {p['t']:>4} {p['host'] / MiB:>8.1f} ({p['host_min'] / MiB:.0f}–{p['host_max'] / MiB:.0f})"
+              f" {p['web'] / MiB:>12.1f} ({p['web_min'] / MiB:.0f}–{p['web_max'] / MiB:.0f})")
+    kurz = " (kurz: ohne Aussage über Wachstum)" if plan["dauer"] < 600 else ""
+    for spalte, name in (("host", "Host"), ("host_min", "Host, Tiefstwerte"), ("web", "Webprozess"),
+                         ("web_min", "Webprozess, Tiefstwerte")):
         prozent, basis = wachstum(proben, plan["einschwingen"], spalte)
         if prozent is None:
             print(f"{name}: zu wenige Proben")
             continue
-        print(f"{name}{' (kurz: ohne Aussage über Wachstum)' if plan['dauer'] < 600 else ''}: {basis / MiB:.1f} MiB nach {plan['einschwingen'] // 60} min {plan['einschwingen'] % 60} s, "
+        print(f"{name}{kurz}: {basis / MiB:.1f} MiB nach {plan['einschwingen'] // 60} min {plan['einschwingen'] % 60} s, "
               f"Wachstum {prozent:+.2f} % je halbe Stunde (Ziel < {ZIEL_PROZENT:.0f} %, "
               f"{max(prozent, 0) / ZIEL_PROZENT:.2f}× des Ziels)")
     print(f"Schritte: {ergebnis['spruenge']} Sprünge, {ergebnis['linien']} Leitungswechsel, "

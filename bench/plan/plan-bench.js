@@ -208,6 +208,30 @@ async function gross(browser, cdp) {
         window.__fertig();
       }, n);
     });
+    // Turning at a middle distance over the site's middle, half a turn: lines come into view
+    // and are appended to what the GPU holds; the bytes uploaded on the way and held after.
+    const drehen = await page.evaluate((runden) => {
+      const render = window.__rv.kern.render;
+      const gl = render.gl;
+      let bytes = 0;
+      const a = gl.bufferData.bind(gl);
+      const b = gl.bufferSubData.bind(gl);
+      gl.bufferData = (...x) => { bytes += typeof x[1] === 'number' ? x[1] : x[1].byteLength; return a(...x); };
+      gl.bufferSubData = (...x) => { bytes += x[2].byteLength; return b(...x); };
+      const mitte = P.leitungen[Math.floor(P.leitungen.length / 2)].achse[0];
+      Object.assign(cam, { target: mitte.slice(), dist: 80, pitch: 0.6 });
+      const t = [];
+      for (let i = 0; i < runden; i++) {
+        cam.yaw += Math.PI / runden;
+        const t0 = performance.now();
+        window.__drehFrame();
+        t.push(performance.now() - t0);
+      }
+      gl.bufferData = a;
+      gl.bufferSubData = b;
+      t.sort((x, y) => x - y);
+      return { ms: t[Math.floor(t.length / 2)], hoch: bytes, gehalten: render.gpuBytes() };
+    }, jeNachModus(60, 4));
     await page.evaluate(() => { window.__rv.kern.render.ansicht('start'); });
     // Selecting another line as a click does, up to the frame drawn and finished by the GPU,
     // with the side panel laid out.
@@ -237,6 +261,8 @@ async function gross(browser, cdp) {
     zeile('Beschriftungen, 1. Frame', erstes, 8, ' (alle Textbreiten neu gemessen)');
     zeile('ganzer Frame (draw)', frame, 0);
     zeile('Frame nah an einer Leitung', nahFrame, 0, `, ${nahEcken} Eckpunkte gezeichnet`);
+    console.log(`${'Drehen in 80 m Entfernung'.padEnd(30)} Wandzeit ${drehen.ms.toFixed(1).padStart(7)} ms je Frame (Median), ` +
+      `${mb(drehen.hoch).toFixed(1)} MB hochgeladen, danach ${mb(drehen.gehalten).toFixed(1)} MB auf der GPU`);
     zeile('Leitung wählen bis Frame', auswahl, 50);
     zeile('  nah an den Leitungen', auswahlNah, 50);
   } finally {

@@ -29,6 +29,12 @@ export function pixelJeMeter() {
   return canvas.height / 2 / Math.tan(SICHTWINKEL / 2);
 }
 
+// The view-projection matrix of the same eye with a field of view `faktor` times as wide:
+// what comes into view when the camera turns a little.
+export function weiteMatrix(faktor) {
+  return mm(persp(SICHTWINKEL * faktor, canvas.width / canvas.height, 0.05, 2000), look(augePunkt(), cam.target, [0, 0, 1]));
+}
+
 export function neueMatrix() {
   M = mm(persp(SICHTWINKEL, canvas.width / canvas.height, 0.05, 2000), look(augePunkt(), cam.target, [0, 0, 1]));
 }

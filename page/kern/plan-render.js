@@ -8,12 +8,12 @@
 import { log } from './protokoll.js';
 import { add, mul, sub } from './plan-mathe.js';
 import { P, sel } from './zustand.js';
-import { augePunkt, cam, canvas, M, neueMatrix, pixelJeMeter, setzeCanvas } from './kamera.js';
+import { augePunkt, cam, canvas, M, neueMatrix, pixelJeMeter, setzeCanvas, weiteMatrix } from './kamera.js';
 import { labelSchicht } from './plan-labels.js';
 import { ausserhalb, boxSetzen, naechsteTiefe, sichtbareBereiche, sichtEbenen, stueckeSchneiden } from './plan-sicht.js';
 import { rufe } from './vertrag.js';
 import { planProgramm } from './plan-programm.js';
-import { imGepackten, neuGehalten, nichtGehalten, packen } from './plan-vorhalten.js';
+import { abbilden, auslegen, neuGehalten, segmente } from './plan-vorhalten.js';
 import { instanzen, instanzenStart, kugelGpuBytes, kugelnLaden, kugelnZeichnen } from './plan-instanzen.js';
 
 export let gl = null;
@@ -25,12 +25,15 @@ let ersatzBuf = null;
 let strichBuf = null;
 let einheitenListe = [];
 let grenzen = [];
-// The scene as handed over, whether its array still holds it, and the units whose triangles
-// the GPU's buffer holds (plan-vorhalten.js), with the ranges it leaves out.
+// The scene as handed over, whether its array still holds it, and what the GPU's buffer holds
+// of it (plan-vorhalten.js): each held unit's place, the scene's segments with theirs, the
+// vertices the buffer has room for and uses.
 let szene = new Float32Array(0);
 let szeneGueltig = () => false;
-let gehalten = new Set();
-let gpuWeg = [];
+let platz = new Map();
+let segs = [];
+let raum = 0;
+let belegt = 0;
 let glFehler = '';
 // Vertices drawn per frame: the scene's, without the replaced lines, plus their replacements.
 export let vertCount = 0;
@@ -120,7 +123,7 @@ export function ladeNetz(daten, bereiche = [], gueltig = () => true, p = P, kuge
     vermessen(daten, grenzen, 'netz', gueltig, (st) => { netzStuecke = st; einheitenBoxen(st); });
     szene = daten;
     szeneGueltig = gueltig;
-    halte(new Set());
+    auslegenUndLaden([]);
     hochladen(strichBuf, striche);
     kugelnLaden(p);
   }
@@ -148,11 +151,49 @@ function einheitenBoxen(stuecke) {
   }
 }
 
-// Uploads the scene's parts that belong to no unit and the given units' triangles.
-function halte(einheiten) {
-  gehalten = einheiten;
-  gpuWeg = nichtGehalten(einheitenListe, gehalten);
-  hochladen(buf, packen(szene, gpuWeg));
+// Lays the buffer out anew: the scene's parts that belong to no unit, then the given units,
+// with room for half as many again (at least 16 Ki vertices) to append to.
+function auslegenUndLaden(einheiten) {
+  const l = auslegen(szene, einheitenListe, [...einheiten], netzEcken);
+  raum = l.ende + Math.max(l.ende >> 1, 16384);
+  belegt = l.ende;
+  platz = l.platz;
+  gl.bindBuffer(gl.ARRAY_BUFFER, buf);
+  gl.bufferData(gl.ARRAY_BUFFER, 36 * raum, gl.STATIC_DRAW);
+  gl.bufferSubData(gl.ARRAY_BUFFER, 0, l.daten);
+  puffer.set(buf, { bytes: 36 * raum, p: P });
+  segs = segmente(netzEcken, einheitenListe, platz).segmente;
+}
+
+// Appends units to the buffer; false when they do not fit.
+function anhaengen(einheiten) {
+  const n = einheiten.reduce((s, u) => s + u.netz[1] - u.netz[0], 0);
+  if (belegt + n > raum) return false;
+  gl.bindBuffer(gl.ARRAY_BUFFER, buf);
+  for (const u of einheiten) {
+    gl.bufferSubData(gl.ARRAY_BUFFER, 36 * belegt, szene.subarray(9 * u.netz[0], 9 * u.netz[1]));
+    platz.set(u, belegt);
+    belegt += u.netz[1] - u.netz[0];
+  }
+  segs = segmente(netzEcken, einheitenListe, platz).segmente;
+  return true;
+}
+
+// Brings the units a frame needs onto the GPU: appended, together with those a wider view
+// would need where they fit, or else in a new layout.
+function bereitstellen(noetig, ohne, m) {
+  const fehlen = noetig.filter((u) => !platz.has(u));
+  if (!fehlen.length || !szeneGueltig()) return;
+  const weit = m && sichtEbenen(weiteMatrix(1.6));
+  const vorrat = einheitenListe.filter((u) => !ohne.has(u) && !(weit && ausserhalb(weit, u.lo, u.hi)));
+  if (anhaengen([...new Set([...fehlen, ...vorrat.filter((u) => !platz.has(u))])]) || anhaengen(fehlen)) return;
+  auslegenUndLaden(neuGehalten(noetig, vorrat, new Set(platz.keys())));
+}
+
+// Bytes of vertex data the plan uses on the GPU: of the scene's buffer only what it holds,
+// and the balls' instances with their unit balls (gpuBytes: what is allocated).
+export function gpuBelegt() {
+  return 36 * belegt + kugelGpuBytes();
 }
 
 // Bytes of vertex data the plan keeps on the GPU: the scene's buffer, the lines built again,
@@ -258,11 +299,12 @@ function zeichneNetz() {
   const ohne = new Set(duenn);
   for (const [a] of luecken) for (const u of einheitenListe) if (u.netz[0] === a) ohne.add(u);
   const noetig = einheitenListe.filter((u) => !ohne.has(u) && !(ebenen && ausserhalb(ebenen, u.lo, u.hi)));
-  if (noetig.some((u) => !gehalten.has(u)) && szeneGueltig()) halte(neuGehalten(noetig, gehalten));
-  // what is not held is never drawn from the buffer, so the ranges drawn map onto it in order
-  const weg = [...luecken, ...duenn.map((u) => u.netz), ...gpuWeg].sort((a, b) => a[0] - b[0]);
+  bereitstellen(noetig, ohne, m);
+  // what the buffer does not hold is never drawn from it
+  const fehlt = einheitenListe.filter((u) => !platz.has(u)).map((u) => u.netz);
+  const weg = [...luecken, ...duenn.map((u) => u.netz), ...fehlt].sort((a, b) => a[0] - b[0]);
   const bereiche = sichtbareBereiche(netzStuecke || stueckeSchneiden(netzEcken, grenzen), netzStuecke && m, weg);
-  zeichneBereiche(buf, imGepackten(bereiche, gpuWeg));
+  zeichneBereiche(buf, abbilden(bereiche, segs));
   if (ersatzEcken) zeichneBereiche(ersatzBuf, sichtbareBereiche(ersatzStuecke || alle(ersatzEcken), ersatzStuecke && m));
   zeichneStriche(duenn, ebenen);
   duennGezeichnet = duenn.length;

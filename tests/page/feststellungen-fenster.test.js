@@ -5,21 +5,11 @@
 
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { spawn } = require('node:child_process');
-const fs = require('node:fs');
-const path = require('node:path');
-const h = require('./panel-hilfe');
+const fenster = require('./fenster-hilfe');
 
 // Runs in the page as the body of an async function once the page has loaded.
 const SKRIPT = `
-const warte = (f, ms) => new Promise((ok, nein) => {
-  const t0 = Date.now();
-  const i = setInterval(() => {
-    let r = false;
-    try { r = f(); } catch (e) { r = false; }
-    if (r) { clearInterval(i); ok(r); } else if (Date.now() - t0 > ms) { clearInterval(i); nein(new Error('Zeitüberschreitung')); }
-  }, 100);
-});
+${fenster.warteImSkript()}
 await warte(() => window.__rv.state().log.some((z) => z.includes(' 3D: ')), 30000);
 const r = {};
 document.getElementById('fstBtn').click();
@@ -62,33 +52,15 @@ return r;
 `;
 
 test('the observation table and measuring in the real window', { timeout: 120000 }, async () => {
-  const ordner = h.neuerOrdner('fst-fenster');
-  const skript = path.join(ordner, 'skript.js');
-  const ergebnis = path.join(ordner, 'ergebnis.json');
-  fs.writeFileSync(skript, SKRIPT);
-  const p = spawn('xvfb-run', ['-a', '-s', '-screen 0 1400x900x24', 'dbus-run-session', '--',
-    path.join(h.BUILD, 'rovena-viewer'), '--automatisierung', path.join(h.BUILD, 'demo.rv3d')], {
-    detached: true, stdio: 'ignore',
-    env: { ...process.env, RV_TEST_SKRIPT: skript, RV_TEST_ERGEBNIS: ergebnis },
-  });
-  try {
-    const t0 = Date.now();
-    while (!fs.existsSync(ergebnis) || fs.statSync(ergebnis).size === 0) {
-      assert.ok(Date.now() - t0 < 100000, 'kein Ergebnis aus dem Fenster');
-      await new Promise((ok) => setTimeout(ok, 250));
-    }
-    const r = JSON.parse(fs.readFileSync(ergebnis, 'utf8'));
-    assert.equal(r.fehler, undefined, r.fehler);
-    assert.match(r.anzahl, /^\d+ von \d+ Feststellungen$/);
-    assert.equal(r.leitung, 'GL 02');
-    assert.equal(r.offen, true);
-    // the jump starts playback, so the video may have run on a little
-    assert.ok(r.zeit >= r.soll - 0.1 && r.zeit < r.soll + 3, JSON.stringify(r));
-    assert.deepEqual(r.messen.punkte.map((t) => t.art + ' ' + t.name), ['schacht S1', 'schacht S3']);
-    assert.deepEqual([r.messen.kreise, r.messen.linien], [2, 1]);
-    assert.equal(r.messen.ergebnis[0], 'Abstand 16,10 m');
-    assert.match(r.info, /Schacht S1 → Schacht S3.*Abstand 16,10 m/);
-  } finally {
-    try { process.kill(-p.pid); } catch (e) { /* already gone */ }
-  }
+  const r = await fenster.imFenster('fst-fenster', SKRIPT, { ms: 100000 });
+  assert.equal(r.fehler, undefined, r.fehler);
+  assert.match(r.anzahl, /^\d+ von \d+ Feststellungen$/);
+  assert.equal(r.leitung, 'GL 02');
+  assert.equal(r.offen, true);
+  // the jump starts playback, so the video may have run on a little
+  assert.ok(r.zeit >= r.soll - 0.1 && r.zeit < r.soll + 3, JSON.stringify(r));
+  assert.deepEqual(r.messen.punkte.map((t) => t.art + ' ' + t.name), ['schacht S1', 'schacht S3']);
+  assert.deepEqual([r.messen.kreise, r.messen.linien], [2, 1]);
+  assert.equal(r.messen.ergebnis[0], 'Abstand 16,10 m');
+  assert.match(r.info, /Schacht S1 → Schacht S3.*Abstand 16,10 m/);
 });

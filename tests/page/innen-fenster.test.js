@@ -5,21 +5,11 @@
 
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { spawn } = require('node:child_process');
-const fs = require('node:fs');
-const path = require('node:path');
-const h = require('./panel-hilfe');
+const fenster = require('./fenster-hilfe');
 
 // Runs in the page as the body of an async function once the page has loaded.
 const SKRIPT = `
-const warte = (f, ms) => new Promise((ok, nein) => {
-  const t0 = Date.now();
-  const i = setInterval(() => {
-    let r = false;
-    try { r = f(); } catch (e) { r = false; }
-    if (r) { clearInterval(i); ok(r); } else if (Date.now() - t0 > ms) { clearInterval(i); nein(new Error('Zeitüberschreitung')); }
-  }, 100);
-});
+${fenster.warteImSkript()}
 const pause = (ms) => new Promise((ok) => setTimeout(ok, ms));
 await warte(() => window.__rv.state().log.some((z) => z.includes('Video bereit nach')), 40000);
 const I = window.__rvInnen;
@@ -56,35 +46,17 @@ return r;
 `;
 
 test('the demo in the real window: the pipe follows the video and the video follows the pipe', { timeout: 150000 }, async () => {
-  const ordner = h.neuerOrdner('innen-fenster');
-  const skript = path.join(ordner, 'skript.js');
-  const ergebnis = path.join(ordner, 'ergebnis.json');
-  fs.writeFileSync(skript, SKRIPT);
-  const p = spawn('xvfb-run', ['-a', '-s', '-screen 0 1400x900x24', 'dbus-run-session', '--',
-    path.join(h.BUILD, 'rovena-viewer'), '--automatisierung', path.join(h.BUILD, 'demo.rv3d')], {
-    detached: true, stdio: 'ignore',
-    env: { ...process.env, RV_TEST_SKRIPT: skript, RV_TEST_ERGEBNIS: ergebnis },
-  });
-  try {
-    const t0 = Date.now();
-    while (!fs.existsSync(ergebnis) || fs.statSync(ergebnis).size === 0) {
-      assert.ok(Date.now() - t0 < 140000, 'kein Ergebnis aus dem Fenster');
-      await new Promise((ok) => setTimeout(ok, 250));
-    }
-    const r = JSON.parse(fs.readFileSync(ergebnis, 'utf8'));
-    assert.equal(r.fehler, undefined, r.fehler);
-    assert.equal(r.linie, 'GL 01');
-    assert.equal(r.wirt, 'ivideohost');
-    assert.equal(r.sync, '✓ Video und Meter synchronisiert (bestätigt, 5 Zeitanker)');
-    // playing: the camera stands where the video is (within a frame or two of playback)
-    assert.ok(r.spielt[0] > 1 && Math.abs(r.spielt[0] - r.spielt[1]) < 0.3, JSON.stringify(r.spielt));
-    // driving: the video stands at the camera's time, give or take the 0.15 s it may lag
-    assert.ok(Math.abs(r.fahrt[1] - r.fahrt[2]) < 0.16, JSON.stringify(r.fahrt));
-    // the observation at 8,40 m: the camera 0.35 m before it, the video at its arrival
-    assert.ok(Math.abs(r.gewaehlt[0] - 8.05) < 0.006 && r.gewaehlt[1] === 26, JSON.stringify(r.gewaehlt));
-    assert.match(r.detail, /8,40 m · BAB Rohrbruch mit Scherbenbildung, Boden sichtbar · Lage 4–8 Uhr\nVideo springt auf 00:26 \(bestätigte Synchronisation\)\.$/);
-    assert.equal(r.zurueck, 'vinfo');
-  } finally {
-    try { process.kill(-p.pid); } catch (e) { /* already gone */ }
-  }
+  const r = await fenster.imFenster('innen-fenster', SKRIPT, { ms: 140000 });
+  assert.equal(r.fehler, undefined, r.fehler);
+  assert.equal(r.linie, 'GL 01');
+  assert.equal(r.wirt, 'ivideohost');
+  assert.equal(r.sync, '✓ Video und Meter synchronisiert (bestätigt, 5 Zeitanker)');
+  // playing: the camera stands where the video is (within a frame or two of playback)
+  assert.ok(r.spielt[0] > 1 && Math.abs(r.spielt[0] - r.spielt[1]) < 0.3, JSON.stringify(r.spielt));
+  // driving: the video stands at the camera's time, give or take the 0.15 s it may lag
+  assert.ok(Math.abs(r.fahrt[1] - r.fahrt[2]) < 0.16, JSON.stringify(r.fahrt));
+  // the observation at 8,40 m: the camera 0.35 m before it, the video at its arrival
+  assert.ok(Math.abs(r.gewaehlt[0] - 8.05) < 0.006 && r.gewaehlt[1] === 26, JSON.stringify(r.gewaehlt));
+  assert.match(r.detail, /8,40 m · BAB Rohrbruch mit Scherbenbildung, Boden sichtbar · Lage 4–8 Uhr\nVideo springt auf 00:26 \(bestätigte Synchronisation\)\.$/);
+  assert.equal(r.zurueck, 'vinfo');
 });

@@ -5,23 +5,13 @@
 
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { spawn } = require('node:child_process');
-const fs = require('node:fs');
-const path = require('node:path');
-const h = require('./panel-hilfe');
+const fenster = require('./fenster-hilfe');
 
 // Runs in the page as the body of an async function once the page has loaded. RV_TEST_HALT
 // (milliseconds) keeps each state on screen for screenshots taken from outside. A frame
 // advances the preview by at most 0.1 s, so on a busy machine it plays slower: long waits.
 const SKRIPT = (halt) => `
-const warte = (f, ms) => new Promise((ok, nein) => {
-  const t0 = Date.now();
-  const i = setInterval(() => {
-    let r = false;
-    try { r = f(); } catch (e) { r = false; }
-    if (r) { clearInterval(i); ok(r); } else if (Date.now() - t0 > ms) { clearInterval(i); nein(new Error('Zeitüberschreitung')); }
-  }, 50);
-});
+${fenster.warteImSkript(50)}
 const pause = (ms) => new Promise((ok) => setTimeout(ok, ms));
 const I = window.__rvInnen;
 const e = (id) => document.getElementById(id);
@@ -61,41 +51,23 @@ return r;
 `;
 
 test('the demo in the real window: the milling robot reopens the connection of GL 01', { timeout: 280000 }, async () => {
-  const ordner = h.neuerOrdner('vorschau-fenster');
-  const skript = path.join(ordner, 'skript.js');
-  const ergebnis = path.join(ordner, 'ergebnis.json');
-  fs.writeFileSync(skript, SKRIPT(Number(process.env.RV_TEST_HALT) || 0));
-  const p = spawn('xvfb-run', ['-a', '-s', '-screen 0 1400x900x24', 'dbus-run-session', '--',
-    path.join(h.BUILD, 'rovena-viewer'), '--automatisierung', path.join(h.BUILD, 'demo.rv3d')], {
-    detached: true, stdio: 'ignore',
-    env: { ...process.env, RV_TEST_SKRIPT: skript, RV_TEST_ERGEBNIS: ergebnis },
-  });
-  try {
-    const t0 = Date.now();
-    while (!fs.existsSync(ergebnis) || fs.statSync(ergebnis).size === 0) {
-      assert.ok(Date.now() - t0 < 270000, 'kein Ergebnis aus dem Fenster');
-      await new Promise((ok) => setTimeout(ok, 250));
-    }
-    const r = JSON.parse(fs.readFileSync(ergebnis, 'utf8'));
-    assert.equal(r.fehler, undefined, r.fehler);
-    assert.deepEqual(r.optionen.slice(0, 3), ['1. Leitung vorbereiten gesamte Leitung (0,00–10,85 m)', '2. Fräsarbeiten bei 8,40 m', '3. Kurzliner 1,05–1,65 m']);
-    const [nachher, start, ausrichten, fraesBeginn, fraesen, fertig] = r.schritte;
-    assert.deepEqual(nachher.p, [1, 1, 1, 1, 1, 1, 1]);
-    assert.ok(nachher.sitzend > 0 && nachher.bewegt === 0, JSON.stringify(nachher));
-    assert.deepEqual(start.p, [1, 1, 1, 1, 1, 0, 0]);
-    assert.equal(start.text, 'Maßnahme 6 von 7 · Abzweig öffnen / erhalten bei 4,20 m: Fräsroboter fährt zum Anschluss');
-    assert.ok(start.bewegt > 0 && start.sitzend > 0, JSON.stringify(start));
-    assert.match(ausrichten.text, /: Fräskopf wird ausgerichtet \(2 Uhr\)$/);
-    // the short and bend liners lie elsewhere: at 4.20 m the robot mills the bare pipe
-    assert.equal(fraesBeginn.p[5], 0.4);
-    assert.match(fraesen.text, /: Der Anschluss wird nachgefräst \(an dieser Stelle liegt kein Liner\)$/);
-    assert.ok(fraesen.p[5] > 0.6 && fraesen.p[5] < 0.85, JSON.stringify(fraesen));
-    assert.deepEqual(fertig.p, [1, 1, 1, 1, 1, 1, 0]);
-    assert.equal(fertig.bewegt, 0);
-    assert.equal(r.caption, 'Fertig – so sieht die Leitung nach der Sanierung aus.\nSchematische Darstellung – keine Ausführungsplanung');
-    // the camera stood still before the connection while the robot worked
-    assert.ok(start.m < 4.2 - 0.18 && start.m === fraesen.m, JSON.stringify([start.m, fraesen.m]));
-  } finally {
-    try { process.kill(-p.pid); } catch (e) { /* already gone */ }
-  }
+  const r = await fenster.imFenster('vorschau-fenster', SKRIPT(Number(process.env.RV_TEST_HALT) || 0), { ms: 270000 });
+  assert.equal(r.fehler, undefined, r.fehler);
+  assert.deepEqual(r.optionen.slice(0, 3), ['1. Leitung vorbereiten gesamte Leitung (0,00–10,85 m)', '2. Fräsarbeiten bei 8,40 m', '3. Kurzliner 1,05–1,65 m']);
+  const [nachher, start, ausrichten, fraesBeginn, fraesen, fertig] = r.schritte;
+  assert.deepEqual(nachher.p, [1, 1, 1, 1, 1, 1, 1]);
+  assert.ok(nachher.sitzend > 0 && nachher.bewegt === 0, JSON.stringify(nachher));
+  assert.deepEqual(start.p, [1, 1, 1, 1, 1, 0, 0]);
+  assert.equal(start.text, 'Maßnahme 6 von 7 · Abzweig öffnen / erhalten bei 4,20 m: Fräsroboter fährt zum Anschluss');
+  assert.ok(start.bewegt > 0 && start.sitzend > 0, JSON.stringify(start));
+  assert.match(ausrichten.text, /: Fräskopf wird ausgerichtet \(2 Uhr\)$/);
+  // the short and bend liners lie elsewhere: at 4.20 m the robot mills the bare pipe
+  assert.equal(fraesBeginn.p[5], 0.4);
+  assert.match(fraesen.text, /: Der Anschluss wird nachgefräst \(an dieser Stelle liegt kein Liner\)$/);
+  assert.ok(fraesen.p[5] > 0.6 && fraesen.p[5] < 0.85, JSON.stringify(fraesen));
+  assert.deepEqual(fertig.p, [1, 1, 1, 1, 1, 1, 0]);
+  assert.equal(fertig.bewegt, 0);
+  assert.equal(r.caption, 'Fertig – so sieht die Leitung nach der Sanierung aus.\nSchematische Darstellung – keine Ausführungsplanung');
+  // the camera stood still before the connection while the robot worked
+  assert.ok(start.m < 4.2 - 0.18 && start.m === fraesen.m, JSON.stringify([start.m, fraesen.m]));
 });

@@ -5,21 +5,11 @@
 
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { spawn } = require('node:child_process');
-const fs = require('node:fs');
-const path = require('node:path');
-const h = require('./panel-hilfe');
+const fenster = require('./fenster-hilfe');
 
 // Runs in the page as the body of an async function once the page has loaded.
 const SKRIPT = `
-const warte = (f, ms) => new Promise((ok, nein) => {
-  const t0 = Date.now();
-  const i = setInterval(() => {
-    let r = false;
-    try { r = f(); } catch (e) { r = false; }
-    if (r) { clearInterval(i); ok(r); } else if (Date.now() - t0 > ms) { clearInterval(i); nein(new Error('Zeitüberschreitung')); }
-  }, 100);
-});
+${fenster.warteImSkript()}
 const pause = (ms) => new Promise((ok) => setTimeout(ok, ms));
 await warte(() => window.__rv.state().log.some((z) => z.includes(' 3D: ')), 30000);
 await warte(() => window.__rv.state().log.some((z) => z.includes('Video bereit nach')), 30000);
@@ -42,29 +32,11 @@ return r;
 `;
 
 test('the demo in the real window: video, damage photos in the plan, the large photo view', { timeout: 120000 }, async () => {
-  const ordner = h.neuerOrdner('fenster');
-  const skript = path.join(ordner, 'skript.js');
-  const ergebnis = path.join(ordner, 'ergebnis.json');
-  fs.writeFileSync(skript, SKRIPT);
-  const p = spawn('xvfb-run', ['-a', '-s', '-screen 0 1400x900x24', 'dbus-run-session', '--',
-    path.join(h.BUILD, 'rovena-viewer'), '--automatisierung', path.join(h.BUILD, 'demo.rv3d')], {
-    detached: true, stdio: 'ignore',
-    env: { ...process.env, RV_TEST_SKRIPT: skript, RV_TEST_ERGEBNIS: ergebnis },
-  });
-  try {
-    const t0 = Date.now();
-    while (!fs.existsSync(ergebnis) || fs.statSync(ergebnis).size === 0) {
-      assert.ok(Date.now() - t0 < 100000, 'kein Ergebnis aus dem Fenster');
-      await new Promise((ok) => setTimeout(ok, 250));
-    }
-    const r = JSON.parse(fs.readFileSync(ergebnis, 'utf8'));
-    assert.equal(r.fehler, undefined, r.fehler);
-    assert.ok(r.log.some((z) => /\] Video bereit nach \d+\.\d\d s: videos\/\S+\.mp4 · \d+,\d MB · Laufzeit \d+,\d min · 640×360$/.test(z)), r.log.join('\n'));
-    assert.deepEqual(r.filter.slice(0, 1), ['Alle Feststellungen']);
-    assert.ok(r.bilder > 0 && r.badges > 0, JSON.stringify(r));
-    assert.match(r.foto, /^\S.* · \d+,\d\d m · [A-Z]{3} · .+ \(1 von \d+\)$/);
-    assert.equal(r.zu, true);
-  } finally {
-    try { process.kill(-p.pid); } catch (e) { /* already gone */ }
-  }
+  const r = await fenster.imFenster('fenster', SKRIPT, { ms: 100000 });
+  assert.equal(r.fehler, undefined, r.fehler);
+  assert.ok(r.log.some((z) => /\] Video bereit nach \d+\.\d\d s: videos\/\S+\.mp4 · \d+,\d MB · Laufzeit \d+,\d min · 640×360$/.test(z)), r.log.join('\n'));
+  assert.deepEqual(r.filter.slice(0, 1), ['Alle Feststellungen']);
+  assert.ok(r.bilder > 0 && r.badges > 0, JSON.stringify(r));
+  assert.match(r.foto, /^\S.* · \d+,\d\d m · [A-Z]{3} · .+ \(1 von \d+\)$/);
+  assert.equal(r.zu, true);
 });

@@ -13,7 +13,7 @@ import { labelSchicht } from './plan-labels.js';
 import { ausserhalb, boxSetzen, naechsteTiefe, sichtbareBereiche, sichtEbenen, stueckeSchneiden } from './plan-sicht.js';
 import { rufe } from './vertrag.js';
 import { planProgramm } from './plan-programm.js';
-import { abbilden, auslegen, neuGehalten, segmente } from './plan-vorhalten.js';
+import { VORHALTEN_ECKEN, abbilden, auslegen, neuGehalten, segmente } from './plan-vorhalten.js';
 import { instanzen, instanzenStart, kugelGpuBytes, kugelnLaden, kugelnZeichnen } from './plan-instanzen.js';
 
 export let gl = null;
@@ -152,10 +152,10 @@ function einheitenBoxen(stuecke) {
 }
 
 // Lays the buffer out anew: the scene's parts that belong to no unit, then the given units,
-// with room for half as many again (at least 16 Ki vertices) to append to.
+// with room to append half as many again (at least 16 Ki vertices, at most the budget).
 function auslegenUndLaden(einheiten) {
   const l = auslegen(szene, einheitenListe, [...einheiten], netzEcken);
-  raum = l.ende + Math.max(l.ende >> 1, 16384);
+  raum = l.ende + Math.min(Math.max(l.ende >> 1, 16384), VORHALTEN_ECKEN);
   belegt = l.ende;
   platz = l.platz;
   gl.bindBuffer(gl.ARRAY_BUFFER, buf);

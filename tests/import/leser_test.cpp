@@ -1,6 +1,8 @@
 // The readers and the mapping to project.json on the team's fixtures: one per format and
 // version, both directions of inspection, both class schemes, the encodings, missing media.
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 
 #include "hilfe.hpp"
@@ -66,6 +68,25 @@ INSTANTIATE_TEST_SUITE_P(
              "GK", 3, {3570530, 5829820, 39}},
         Fall{{"isybau2013.xml"}, {"ISYBAU XML 2013-02"}, 1, 4, 2, "UTM", 32, {570410, 5827908, 38}},
         Fall{{"isybau2017.xml"}, {"ISYBAU XML 2017-07"}, 1, 3, 2, "UTM", 32, {497050, 5678545, 316}}));
+
+TEST(Dwa, UnbrauchbareVideozeitWirdNichtUebernommen) {
+    // a counter far beyond any video (a fuzzer's find: its seconds overflowed the clock text)
+    std::ifstream ein(fixtur("dwa_2010.xml"), std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(ein)), std::istreambuf_iterator<char>());
+    const std::string alt = "<HZ008>0:00:04</HZ008>";
+    ASSERT_NE(text.find(alt), std::string::npos);
+    text.replace(text.find(alt), alt.size(), "<HZ008>999999999999999999999999999999:00:04</HZ008>");
+    Ordner o;
+    Ergebnis e = importiere({o.datei("export.xml", text).string()});
+    const json& riss = feststellung(e.leitung("S1-S2"), "BAB");
+    EXPECT_FALSE(riss.contains("xmlZeit"));
+    EXPECT_FALSE(riss.contains("xmlZeitSek"));
+    EXPECT_EQ(feststellung(e.leitung("S1-S2"), "BBA")["xmlZeit"], "00:00:05");
+    const auto& h = e.abbildung.hinweise;
+    EXPECT_TRUE(std::any_of(h.begin(), h.end(), [](const std::string& z) {
+        return z.find("BAB bei 6,40 m: Videozeit") != std::string::npos && z.find("unbrauchbar") != std::string::npos;
+    })) << testing::PrintToString(h);
+}
 
 TEST(Dwa, LeitungInFliessrichtung) {
     Ergebnis e = importiere({"dwa_2010.xml"});

@@ -22,6 +22,8 @@ using json = nlohmann::ordered_json;
 constexpr double OHNE_HOEHE_TIEFE = 2.0;
 constexpr double STANDARD_DN = 150;
 constexpr double ABZWEIG_LAENGE = 0.6;
+// a hundred hours: longer than any inspection video
+constexpr double LAENGSTE_VIDEOZEIT = 100 * 3600.0;
 
 double runde(double v, double auf = 1000) { return std::round(v * auf) / auf; }
 
@@ -278,6 +280,13 @@ json Bildner::feststellung(const Beobachtung& o, const Film* film, const std::st
     std::optional<double> sek;
     if (o.zeitArt == ZeitArt::Dauer) sek = sekundenAusDauer(o.zeit);
     if (o.zeitArt == ZeitArt::Timecode) sek = sekundenAusTimecode(o.zeit, film);
+    // No inspection video runs for days: a counter beyond that is a broken field, and the
+    // observation keeps no time rather than one no video has.
+    if (sek && !(*sek >= 0 && *sek < LAENGSTE_VIDEOZEIT)) {
+        a_.hinweise.push_back(wo + " · " + o.code + " bei " + meter(o.station) + ": Videozeit „" + o.zeit +
+                              "“ unbrauchbar, nicht übernommen");
+        sek.reset();
+    }
     if (sek) {
         f["xmlZeit"] = zeitText(*sek);
         f["xmlZeitSek"] = runde(*sek, 100);
@@ -608,7 +617,8 @@ Abbildung Bildner::bilde() {
 }  // namespace
 
 std::string zeitText(double sekunden) {
-    long long s = static_cast<long long>(std::floor(std::max(0.0, sekunden)));
+    if (!(sekunden >= 0)) sekunden = 0;
+    const long long s = static_cast<long long>(std::floor(std::min(sekunden, LAENGSTE_VIDEOZEIT)));
     char puffer[32];
     std::snprintf(puffer, sizeof puffer, "%02lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
     return puffer;

@@ -134,9 +134,12 @@ class Konsole(threading.Thread):
         super().__init__(daemon=True)
         self.strom = strom
         self.marken = []
+        self.host = []  # what the host itself reports (an answer cut short, …)
 
     def run(self):
         for zeile in self.strom:
+            if zeile.startswith("rovena"):
+                self.host.append(zeile.rstrip())
             if "DAUERLAUF " in zeile:
                 try:
                     self.marken.append(json.loads(zeile.split("DAUERLAUF ", 1)[1]))
@@ -211,6 +214,7 @@ def laufe(bau, plan, projekt_a, projekt_b, arbeit):
         except subprocess.TimeoutExpired:
             viewer.kill()
             viewer.wait()
+    ergebnis["host"] = konsole.host
     return proben, uebergaben, ergebnis, konsole.marken
 
 
@@ -280,6 +284,8 @@ def berichte(plan, proben, uebergaben, ergebnis):
         fehler.append("nicht jede Prüfung bestanden")
     if ergebnis["fehlerImProtokoll"]:
         fehler.append("Fehler im Prüfprotokoll: " + " | ".join(ergebnis["fehlerImProtokoll"]))
+    for zeile in ergebnis["host"][:20]:
+        print("  Host: " + zeile)
     for a in ergebnis["abweichungen"]:
         print(f"  Abweichung bei {a['t']} s, Leitung {a['leitung']}: {a['text']} (Video {a['video']})")
     if any(u["status"] != 0 for u in uebergaben) or len(ergebnis["projekte"]) != 1 + len(uebergaben):

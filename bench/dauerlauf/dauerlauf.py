@@ -14,7 +14,8 @@ looked at every 5 s in between for the minute's lowest and highest value.
 Goal: after the first 5 minutes, growth under 5 % per half hour for both (the slope of a
 straight line through the samples, against the value at 5 minutes); printed with its ratio to
 the goal, for the samples and for the minutes' lowest values, which leave out what playback
-and a running check hold for a moment (the web process swings by a few hundred MiB then). Every integrity check must pass, the check log must hold no error and every hand-over
+and a running check hold for a moment (the web process swings by a few hundred MiB then), and
+the same over the second half of the run, which shows whether the growth levels off. Every integrity check must pass, the check log must hold no error and every hand-over
 must arrive: otherwise the run fails (exit status 1), in the short mode as well. What else
 did not go as planned (a seek that does not end, a video that does not load) is listed.
 
@@ -271,9 +272,12 @@ def berichte(plan, proben, uebergaben, ergebnis):
         if prozent is None:
             print(f"{name}: zu wenige Proben")
             continue
+        # Whether it levels off: the same over the second half of the run alone.
+        spaeter, _ = wachstum(proben, plan["dauer"] / 2, spalte)
         print(f"{name}{kurz}: {basis / MiB:.1f} MiB nach {plan['einschwingen'] // 60} min {plan['einschwingen'] % 60} s, "
               f"Wachstum {prozent:+.2f} % je halbe Stunde (Ziel < {ZIEL_PROZENT:.0f} %, "
-              f"{max(prozent, 0) / ZIEL_PROZENT:.2f}× des Ziels)")
+              f"{max(prozent, 0) / ZIEL_PROZENT:.2f}× des Ziels)"
+              + (f"; in der zweiten Hälfte {spaeter:+.2f} %" if spaeter is not None else ""))
     print(f"Schritte: {ergebnis['spruenge']} Sprünge, {ergebnis['linien']} Leitungswechsel, "
           f"{ergebnis['innen']}× Innenansicht, {ergebnis['pdf']}× PDF, {len(uebergaben)} Übergaben, "
           f"Projekte gezeigt: {', '.join(p['name'] for p in ergebnis['projekte'])}")
@@ -284,7 +288,7 @@ def berichte(plan, proben, uebergaben, ergebnis):
         fehler.append("nicht jede Prüfung bestanden")
     if ergebnis["fehlerImProtokoll"]:
         fehler.append("Fehler im Prüfprotokoll: " + " | ".join(ergebnis["fehlerImProtokoll"]))
-    for zeile in ergebnis["host"][:20]:
+    for zeile in ergebnis.get("host", [])[:20]:
         print("  Host: " + zeile)
     for a in ergebnis["abweichungen"]:
         print(f"  Abweichung bei {a['t']} s, Leitung {a['leitung']}: {a['text']} (Video {a['video']})")

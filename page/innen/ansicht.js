@@ -8,6 +8,7 @@ import { knoepfe } from './kamera.js';
 import { starteGl } from './gl.js';
 import { uebernimmLeitung } from './uebernahme.js';
 import { takt } from './takt.js';
+import { sanVergiss } from './vorschau/steuerung.js';
 
 // Shows the built surface over the window; without WebGL says so and shows nothing.
 export function zeigeAnsicht() {
@@ -37,6 +38,12 @@ export function schliesse() {
   if (!I.offen) return;
   I.offen = false;
   I.fahrt = 0;
+  // Closed, the view holds nothing of the project: after a hand-over the project shown
+  // before would stay in memory beside the new one until the next opening.
+  I.projekt = null;
+  I.netz = null;
+  I.bahn = null;
+  sanVergiss();
   knoepfe();
   el('innen').classList.remove('offen');
   const box = el('videobox');

@@ -91,18 +91,20 @@ export function webglAktiv() {
 
 // Uploads data into a kept buffer: written in place while it fits, so that switching modes
 // back and forth needs no new storage. Like the scene's array the buffer stays as large as
-// the largest data of the project; another project's data gets a buffer of its own size.
-const puffer = new Map();      // buffer → { bytes, p }
+// the largest data of the project; another project's data gets a buffer of its own size. The
+// project is held weakly: a buffer not uploaded since a hand-over keeps no old project alive.
+const puffer = new Map();      // buffer → { bytes, p: WeakRef of the project }
+const fuerProjekt = (bytes) => ({ bytes, p: P ? new WeakRef(P) : null });
 
 function hochladen(b, daten) {
   gl.bindBuffer(gl.ARRAY_BUFFER, b);
   const alt = puffer.get(b);
   // a much smaller upload (the held part of a site seen from afar) gives the storage back
-  if (alt && daten.byteLength <= alt.bytes && daten.byteLength >= alt.bytes / 4 && alt.p === P) {
+  if (alt && daten.byteLength <= alt.bytes && daten.byteLength >= alt.bytes / 4 && alt.p && alt.p.deref() === P) {
     gl.bufferSubData(gl.ARRAY_BUFFER, 0, daten);
   } else {
     gl.bufferData(gl.ARRAY_BUFFER, daten, gl.STATIC_DRAW);
-    puffer.set(b, { bytes: daten.byteLength, p: P });
+    puffer.set(b, fuerProjekt(daten.byteLength));
   }
 }
 
@@ -161,7 +163,7 @@ function auslegenUndLaden(einheiten) {
   gl.bindBuffer(gl.ARRAY_BUFFER, buf);
   gl.bufferData(gl.ARRAY_BUFFER, 36 * raum, gl.STATIC_DRAW);
   gl.bufferSubData(gl.ARRAY_BUFFER, 0, l.daten);
-  puffer.set(buf, { bytes: 36 * raum, p: P });
+  puffer.set(buf, fuerProjekt(36 * raum));
   segs = segmente(netzEcken, einheitenListe, platz).segmente;
 }
 

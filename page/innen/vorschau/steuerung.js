@@ -158,6 +158,14 @@ export function sanUebernimm(l) {
   sanSetze('vorher');
 }
 
+// The view closed: the preview's view of the line and the sitting liners' bookkeeping let go
+// of the line and its project (the next opening starts at "Vorher" and builds them anew).
+export function sanVergiss() {
+  sanK = null;
+  SITZ.leitung = null;
+  SITZ.projekt = null;
+}
+
 // For automation: the preview's state and what the last frame drew of it.
 export function sanInfo() {
   const liste = sanListe(linie());

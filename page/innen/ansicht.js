@@ -5,7 +5,7 @@ import { log, redraw } from '../vertrag.js';
 import { I, ablauf } from './zustand.js';
 import { el, video } from './seite.js';
 import { knoepfe } from './kamera.js';
-import { starteGl } from './gl.js';
+import { G, starteGl } from './gl.js';
 import { uebernimmLeitung } from './uebernahme.js';
 import { takt } from './takt.js';
 import { sanVergiss } from './vorschau/steuerung.js';
@@ -44,6 +44,12 @@ export function schliesse() {
   I.netz = null;
   I.bahn = null;
   sanVergiss();
+  // The pipe's drawing buffer (the window's size, multisampled) is given back while the view
+  // is closed; the first frame after opening sizes it again.
+  if (G) {
+    G.c.width = 1;
+    G.c.height = 1;
+  }
   knoepfe();
   el('innen').classList.remove('offen');
   const box = el('videobox');

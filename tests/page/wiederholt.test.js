@@ -2,8 +2,9 @@
 // A day of use repeats a few steps hundreds of times: the interior view and the PDF viewer
 // opened and closed, lines switched, projects handed over, the file checked. In headless
 // Chromium against rovena-dienst on the demo project: repeating a step leaves no more nodes,
-// listeners or documents behind than doing it once, and a hand-over lets the project shown
-// before go, whatever views it was seen in.
+// listeners or documents behind than doing it once, a hand-over lets the project shown
+// before go, whatever views it was seen in, and the closed interior view gives its drawing
+// buffer back.
 
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
@@ -117,6 +118,24 @@ test('a hand-over lets the project shown before go, after the interior view, the
     assert.deepEqual(await page.evaluate(() => ({ P: !window.__vorher.P.deref(), RV: !window.__vorher.RV.deref() })),
       { P: true, RV: true });
     assert.deepEqual(page.fehler, []);
+  } finally {
+    await page.close();
+  }
+});
+
+test('closed, the interior view keeps no drawing buffer of the window\'s size; opened again it draws at its size', async () => {
+  const { page } = await seite();
+  try {
+    const leinwand = () => page.evaluate(() => {
+      const c = document.getElementById('igl');
+      return { pixel: c.width * c.height, layout: c.clientWidth * c.clientHeight };
+    });
+    await SCHRITTE.innen(page);
+    assert.ok((await leinwand()).pixel <= 1);
+    await page.evaluate(() => window.__rvInnen.oeffne());
+    await page.waitForFunction(() => window.__rvInnen.zustand().bilder > 0 && document.getElementById('igl').width > 1);
+    const offen = await leinwand();
+    assert.ok(offen.layout > 100000 && offen.pixel >= offen.layout, JSON.stringify(offen));
   } finally {
     await page.close();
   }

@@ -6,7 +6,7 @@
 //
 // For automation: window.__rvFeststellungen.
 
-import { jetzt, markerPos, zeigeFeststellung, zeigeImPlan } from '../vertrag.js';
+import { jetzt, markerPos, rvHaken, zeigeFeststellung, zeigeImPlan } from '../vertrag.js';
 import { feststellungsIndex, zahlText } from './index.js';
 import { ALLE_KLASSEN, filtere, trefferText } from './filter.js';
 import { sortiere } from './sortierung.js';
@@ -60,6 +60,18 @@ function projektPruefen() {
   F.folgen.clear();
   F.aktiv = -1;
   filtern();
+}
+
+// Another project opened: with the table closed, the index and orders made for the one
+// before go, so that they do not keep it in memory beside the new one (an open table takes
+// the new project itself).
+function fstZuruecksetzen() {
+  if (!tafel.hidden) return;
+  F.P = null;
+  F.index = [];
+  F.folgen.clear();
+  F.treffer = new Int32Array(0);
+  F.aktiv = -1;
 }
 
 function folge() {
@@ -254,6 +266,7 @@ window.addEventListener('resize', () => {
   spaeterZeichnen();
 });
 
+rvHaken({ fstZuruecksetzen });
 window.__rvFeststellungen = Object.freeze({
   offen: () => !tafel.hidden,
   oeffne,

@@ -169,6 +169,7 @@ export async function open(was) {
     setzeProjekt(q);
     meldeHost('rv_projekt_angenommen', vom);
     rufe('skZuruecksetzen');
+    rufe('fstZuruecksetzen');
     const fv = q.manifest.formatVersion;
     const version = fv === undefined || fv === null ? '–' : String(fv);
     log('Quelle: ' + q.quelle + ' · ' + q.file.name + ' (' + fmtMB(q.file.size) + ')'

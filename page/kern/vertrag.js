@@ -18,6 +18,7 @@
 export const HAKEN = Object.freeze({
   // opening (oeffnen.js)
   skZuruecksetzen: 'open, after RV and P were replaced and before the new project is shown: forget per-project caches',
+  fstZuruecksetzen: 'open, right after skZuruecksetzen: the table of all observations forgets what it made for the project before',
   // the scene (plan-szene.js), built whole on every buildMesh / neuZeichnen. A selection
   // change (selectLine) alone builds only the line selected at the last whole build and the
   // one selected now; it calls the per-line hooks for these two lines and not geschossNetz.

@@ -1,10 +1,10 @@
 'use strict';
 // A day of use repeats a few steps hundreds of times: the interior view and the PDF viewer
-// opened and closed, lines switched, projects handed over, the file checked. In headless
-// Chromium against rovena-dienst on the demo project: repeating a step leaves no more nodes,
-// listeners or documents behind than doing it once, a hand-over lets the project shown
-// before go, whatever views it was seen in, and the closed interior view gives its drawing
-// buffer back.
+// opened and closed, lines switched, projects handed over, the file checked, the table of
+// all observations looked at. In headless Chromium against rovena-dienst on the demo
+// project: repeating a step leaves no more nodes, listeners or documents behind than doing
+// it once, a hand-over lets the project shown before go, whatever views it was seen in, and
+// the closed interior view gives its drawing buffer back.
 
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
@@ -27,7 +27,8 @@ after(async () => {
 });
 
 // The steps, each run in the page and ending where it began. The interior view is left in
-// "Nachher", so that the preview's sitting liners are built too.
+// "Nachher", so that the preview's sitting liners are built too; the table of all
+// observations makes its index when it opens.
 const SCHRITTE = {
   async innen(page) {
     await page.evaluate(async () => {
@@ -57,6 +58,12 @@ const SCHRITTE = {
   },
   async uebergabe(page) {
     await h.oeffneAppErneut(page);
+  },
+  async tabelle(page) {
+    await page.evaluate(() => {
+      window.__rvFeststellungen.oeffne();
+      window.__rvFeststellungen.schliesse();
+    });
   },
   async pruefen(page) {
     const vorher = await page.evaluate(() => window.__rv.state().log.length);
@@ -108,10 +115,10 @@ for (const [name, schritt] of Object.entries(SCHRITTE)) {
   });
 }
 
-test('a hand-over lets the project shown before go, after the interior view, the PDF viewer and the check', async () => {
+test('a hand-over lets the project shown before go, after the interior view, the PDF viewer, the table and the check', async () => {
   const { page, cdp } = await seite();
   try {
-    for (const name of ['innen', 'pdf', 'linie', 'pruefen']) await SCHRITTE[name](page);
+    for (const name of ['innen', 'pdf', 'linie', 'tabelle', 'pruefen']) await SCHRITTE[name](page);
     await page.evaluate(() => { window.__vorher = { P: new WeakRef(P), RV: new WeakRef(RV) }; });
     await SCHRITTE.uebergabe(page);
     await sammle(cdp);

@@ -26,6 +26,7 @@ import * as objektUrl from './objekt-url.js';
 import * as fotogross from './fotogross.js';
 import * as leiste from './leiste.js';
 import * as panel from './panel.js';
+import * as sprungwache from './sprungwache.js';
 import { starteSeite } from './start.js';
 import { veroeffentliche } from './vertrag.js';
 import { indexFruehAnfragen } from './oeffnen.js';
@@ -45,6 +46,7 @@ panel.panelVerdrahten();
 veroeffentliche(Object.freeze({
   hilfen, protokoll, container, quelle, zustand, oeffnen, pruefung, einstellungen, planMathe, farben,
   geometrie, wechsel, linien, kamera, render, szene, instanzen, kugeln, gesten, labels, objektUrl, fotogross, leiste, panel,
+  sprungwache,
 }));
 
 // The feature modules' scripts come after this one; start once they have all run.

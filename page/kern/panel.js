@@ -10,6 +10,7 @@ import { auswahlZeichnen } from './plan-szene.js';
 import { urlHalter } from './objekt-url.js';
 import { rufe } from './vertrag.js';
 import { pfeilTasten } from './pfeiltasten.js';
+import { sprungWache } from './sprungwache.js';
 
 // The line's video element; looked up when the panel is wired.
 let video = null;
@@ -229,6 +230,7 @@ function showEvent(l, e, knopf) {
     v.playsInline = true;
     v.preload = 'metadata';
     v.src = RV.urlOf(e.video, 'video/mp4');
+    sprungWache(v);
     foto.append(v, panelText('Video zur Feststellung: ' + (e.videoOriginal || e.video), 'muted'));
   }
   if (panelSync(l) === 'bestaetigt') {
@@ -363,6 +365,7 @@ export function panelVerdrahten() {
     }
   });
   if (!video) return;
+  sprungWache(video);
   video.addEventListener('loadedmetadata', () => {
     if (!PANEL_VIDEO.pfad || PANEL_VIDEO.gemeldet) return;
     PANEL_VIDEO.gemeldet = true;

@@ -193,6 +193,9 @@ def laufe(bau, plan, projekt_a, projekt_b, arbeit):
                     werte = [f[spalte] for f in fenster]
                     probe.update({spalte: werte[-1], spalte + "_min": min(werte), spalte + "_max": max(werte)})
                 proben.append(probe)
+                # As it goes, so that a long run can be watched (and judged when cut short).
+                print(f"  {probe['t']:>4} s: Host {probe['host'] / MiB:.1f} MiB, Web {probe['web'] / MiB:.1f} MiB "
+                      f"(tiefst {probe['web_min'] / MiB:.0f})", flush=True)
                 fenster = []
                 naechste_probe += plan["probe"]
             for wann, projekt in ((uebergabe, projekt_b), (zurueck, projekt_a)):

@@ -91,6 +91,24 @@ def rss(pid):
     return 0
 
 
+def medienpuffer(pid):
+    """Bytes of the media files the web process holds open. WebKit's GStreamer player copies a
+    playing video into an unlinked file in its sandbox's /tmp, a tmpfs: memory that no RSS
+    shows."""
+    summe = 0
+    try:
+        namen = os.listdir(f"/proc/{pid}/fd")
+    except OSError:
+        return 0
+    for name in namen:
+        try:
+            if "WebKit-Media" in os.readlink(f"/proc/{pid}/fd/{name}"):
+                summe += os.stat(f"/proc/{pid}/fd/{name}").st_blocks * 512
+        except OSError:
+            pass
+    return summe
+
+
 def webprozesse(wurzel):
     """The web processes among the descendants of `wurzel`."""
     eltern = {}
@@ -138,7 +156,11 @@ class Konsole(threading.Thread):
         self.host = []  # what the host itself reports (an answer cut short, …)
 
     def run(self):
+        roh = open(os.environ["RV_DAUERLAUF_ROH"], "w", encoding="utf-8") if os.environ.get("RV_DAUERLAUF_ROH") else None
         for zeile in self.strom:
+            if roh:
+                roh.write(f"{time.monotonic():.1f} {zeile}")
+                roh.flush()
             if zeile.startswith("rovena"):
                 self.host.append(zeile.rstrip())
             if "DAUERLAUF " in zeile:
@@ -184,18 +206,20 @@ def laufe(bau, plan, projekt_a, projekt_b, arbeit):
                 # highest: the lowest is what stays when the transient buffers of playback and of
                 # a check are gone.
                 web = webprozesse(viewer.pid)
-                jetzt = {"host": rss(viewer.pid), "web": sum(rss(p) for p in web)}
+                jetzt = {"host": rss(viewer.pid), "web": sum(rss(p) for p in web),
+                         "medien": sum(medienpuffer(p) for p in web)}
                 fenster.append(jetzt)
                 naechste_fein += FEIN
             if t >= naechste_probe and fenster:
                 probe = {"t": round(t), "webprozesse": len(webprozesse(viewer.pid))}
+                probe["medien_max"] = max(f["medien"] for f in fenster)
                 for spalte in ("host", "web"):
                     werte = [f[spalte] for f in fenster]
                     probe.update({spalte: werte[-1], spalte + "_min": min(werte), spalte + "_max": max(werte)})
                 proben.append(probe)
                 # As it goes, so that a long run can be watched (and judged when cut short).
                 print(f"  {probe['t']:>4} s: Host {probe['host'] / MiB:.1f} MiB, Web {probe['web'] / MiB:.1f} MiB "
-                      f"(tiefst {probe['web_min'] / MiB:.0f})", flush=True)
+                      f"(tiefst {probe['web_min'] / MiB:.0f}), Medienpuffer bis {probe['medien_max'] / MiB:.0f} MiB", flush=True)
                 fenster = []
                 naechste_probe += plan["probe"]
             for wann, projekt in ((uebergabe, projekt_b), (zurueck, projekt_a)):
@@ -264,10 +288,13 @@ def main():
 
 
 def berichte(plan, proben, uebergaben, ergebnis):
-    print("  t/s   Host MiB (tiefst–höchst)   Web MiB (tiefst–höchst)")
+    print("  t/s   Host MiB (tiefst–höchst)   Web MiB (tiefst–höchst)   Medienpuffer MiB (höchst)")
     for p in proben:
         print(f"  {p['t']:>4} {p['host'] / MiB:>8.1f} ({p['host_min'] / MiB:.0f}–{p['host_max'] / MiB:.0f})"
-              f" {p['web'] / MiB:>12.1f} ({p['web_min'] / MiB:.0f}–{p['web_max'] / MiB:.0f})")
+              f" {p['web'] / MiB:>12.1f} ({p['web_min'] / MiB:.0f}–{p['web_max'] / MiB:.0f})"
+              f" {p.get('medien_max', 0) / MiB:>14.0f}")
+    print(f"Medienpuffer des Webprozesses (Arbeitsspeicher, in keiner RSS): höchstens "
+          f"{max((p.get('medien_max', 0) for p in proben), default=0) / MiB:.0f} MiB")
     kurz = " (kurz: ohne Aussage über Wachstum)" if plan["dauer"] < 600 else ""
     for spalte, name in (("host", "Host"), ("host_min", "Host, Tiefstwerte"), ("web", "Webprozess"),
                          ("web_min", "Webprozess, Tiefstwerte")):

@@ -15,9 +15,15 @@ Goal: after the first 5 minutes, growth under 5 % per half hour for both (the sl
 straight line through the samples, against the value at 5 minutes); printed with its ratio to
 the goal, for the samples and for the minutes' lowest values, which leave out what playback
 and a running check hold for a moment (the web process swings by a few hundred MiB then), and
-the same over the second half of the run, which shows whether the growth levels off. Every integrity check must pass, the check log must hold no error and every hand-over
-must arrive: otherwise the run fails (exit status 1), in the short mode as well. What else
-did not go as planned (a seek that does not end, a video that does not load) is listed.
+the same over the second half of the run, which shows whether the growth levels off. Beside
+the RSS, the copy of a playing video that WebKit's media player keeps in its sandbox's memory
+file system (no RSS shows it) is sampled and its largest size printed. Every integrity check
+must pass, the check log must hold no error and every hand-over must arrive: otherwise the
+run fails (exit status 1), in the short mode as well. What else did not go as planned (a seek
+that does not end, a video that does not load) is listed.
+
+RV_DAUERLAUF_ROH=FILE writes the window's whole terminal output there, each line with its
+time (e.g. with JSC_logGC=1, the script engine's collections).
 
 --kurz (or RV_BENCH_KURZ=1): about a minute and a quarter on the demo project itself (small
 videos), with the same steps in a denser schedule; CTest runs it so that it cannot rot.
@@ -36,6 +42,8 @@ import time
 
 HIER = os.path.dirname(os.path.abspath(__file__))
 QUELLE = os.path.dirname(os.path.dirname(HIER))
+sys.path.insert(0, os.path.join(QUELLE, "tests", "fenster"))
+from prozesse import medienkopie, rss, webprozesse  # noqa: E402
 MiB = 1 << 20
 ZIEL_PROZENT = 5.0
 FEIN = 5  # seconds between looks at the RSS within a sampling period
@@ -78,58 +86,6 @@ def vier_gb_projekt(bau, ordner):
     os.rename(ziel + ".teil", ziel)
     shutil.rmtree(projekt)
     return ziel
-
-
-def rss(pid):
-    try:
-        with open(f"/proc/{pid}/status", encoding="ascii") as datei:
-            for zeile in datei:
-                if zeile.startswith("VmRSS:"):
-                    return int(zeile.split()[1]) * 1024
-    except OSError:
-        pass
-    return 0
-
-
-def medienpuffer(pid):
-    """Bytes of the media files the web process holds open. WebKit's GStreamer player copies a
-    playing video into an unlinked file in its sandbox's /tmp, a tmpfs: memory that no RSS
-    shows."""
-    summe = 0
-    try:
-        namen = os.listdir(f"/proc/{pid}/fd")
-    except OSError:
-        return 0
-    for name in namen:
-        try:
-            if "WebKit-Media" in os.readlink(f"/proc/{pid}/fd/{name}"):
-                summe += os.stat(f"/proc/{pid}/fd/{name}").st_blocks * 512
-        except OSError:
-            pass
-    return summe
-
-
-def webprozesse(wurzel):
-    """The web processes among the descendants of `wurzel`."""
-    eltern = {}
-    for eintrag in os.listdir("/proc"):
-        if not eintrag.isdigit():
-            continue
-        try:
-            with open(f"/proc/{eintrag}/stat", encoding="ascii", errors="replace") as datei:
-                stat = datei.read()
-        except OSError:
-            continue
-        name = stat[stat.index("(") + 1:stat.rindex(")")]
-        eltern[int(eintrag)] = (int(stat[stat.rindex(")") + 2:].split()[1]), name)
-    gefunden = []
-    for pid, (_, name) in eltern.items():
-        vorfahr = pid
-        while vorfahr in eltern and vorfahr != wurzel:
-            vorfahr = eltern[vorfahr][0]
-        if vorfahr == wurzel and name.startswith("WebKitWebProces"):
-            gefunden.append(pid)
-    return gefunden
 
 
 def wachstum(proben, einschwingen, spalte):
@@ -207,7 +163,7 @@ def laufe(bau, plan, projekt_a, projekt_b, arbeit):
                 # a check are gone.
                 web = webprozesse(viewer.pid)
                 jetzt = {"host": rss(viewer.pid), "web": sum(rss(p) for p in web),
-                         "medien": sum(medienpuffer(p) for p in web)}
+                         "medien": sum(medienkopie(p) for p in web)}
                 fenster.append(jetzt)
                 naechste_fein += FEIN
             if t >= naechste_probe and fenster:

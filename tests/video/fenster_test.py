@@ -20,17 +20,7 @@ MiB = 1 << 20
 
 sys.path.insert(0, os.path.join(HIER, "..", "fenster"))
 from fensterhilfe import AUTOMATISIERUNG, lies_json, warte_auf  # noqa: E402
-
-
-def rss(pid):
-    try:
-        with open(f"/proc/{pid}/status", encoding="ascii") as datei:
-            for zeile in datei:
-                if zeile.startswith("VmRSS:"):
-                    return int(zeile.split()[1]) * 1024
-    except OSError:
-        pass
-    return 0
+from prozesse import rss  # noqa: E402
 
 
 class VideosImFenster(unittest.TestCase):

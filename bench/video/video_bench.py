@@ -24,21 +24,12 @@ import time
 BAU = os.path.abspath(sys.argv[1])
 HIER = os.path.dirname(os.path.abspath(__file__))
 QUELLE = os.path.dirname(os.path.dirname(HIER))
+sys.path.insert(0, os.path.join(QUELLE, "tests", "fenster"))
+from prozesse import rss  # noqa: E402
 VIDEOS = os.path.join(BAU, "videos")
 VIER = os.path.join(BAU, "bench-video")
 MiB = 1 << 20
 KURZ = os.environ.get("RV_BENCH_KURZ") == "1"
-
-
-def rss(pid):
-    try:
-        with open(f"/proc/{pid}/status", encoding="ascii") as datei:
-            for zeile in datei:
-                if zeile.startswith("VmRSS:"):
-                    return int(zeile.split()[1]) * 1024
-    except OSError:
-        pass
-    return 0
 
 
 def lies_json(pfad):

@@ -112,12 +112,37 @@ void richte_beenden_ein(GtkApplication* anwendung) {
     gtk_application_set_accels_for_action(anwendung, "app.quit", tasten);
 }
 
+// WebKit lets a web process keep what it has freed (collected script objects, caches, memory
+// its allocator holds on to) until the process nears its memory limit, by default the
+// machine's memory up to 3 GB. Over a day of playing, seeking, checking and switching projects
+// the page's process so grew by a fifth every half hour without needing any of it. With a
+// lower limit WebKit gives memory back early: from 400 MB of what it counts as the process's
+// own memory it releases caches, from 800 MB also what is only kept for speed, looking every
+// 10 s; the process is never ended for it.
+constexpr unsigned WEB_SPEICHER_MB = 1000;
+constexpr double WEB_SPEICHER_SPARSAM = 0.4;
+constexpr double WEB_SPEICHER_STRENG = 0.8;
+constexpr double WEB_SPEICHER_TAKT_S = 10;
+
+WebKitWebContext* neuer_webkontext() {
+    WebKitMemoryPressureSettings* druck = webkit_memory_pressure_settings_new();
+    webkit_memory_pressure_settings_set_memory_limit(druck, WEB_SPEICHER_MB);
+    // The strict share first: the conservative one must stay below it.
+    webkit_memory_pressure_settings_set_strict_threshold(druck, WEB_SPEICHER_STRENG);
+    webkit_memory_pressure_settings_set_conservative_threshold(druck, WEB_SPEICHER_SPARSAM);
+    webkit_memory_pressure_settings_set_poll_interval(druck, WEB_SPEICHER_TAKT_S);
+    auto* kontext =
+        WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "memory-pressure-settings", druck, nullptr));
+    webkit_memory_pressure_settings_free(druck);
+    return kontext;
+}
+
 void erzeuge_fenster(GtkApplication* anwendung) {
     auto& laufzeit = *LAUFZEIT;
     richte_beenden_ein(anwendung);
     const auto& beschreibung = laufzeit.konfiguration.fenster;
 
-    WebKitWebContext* kontext = webkit_web_context_new();
+    WebKitWebContext* kontext = neuer_webkontext();
     registriere_schemata(kontext, laufzeit.registrierung);
     WebKitUserContentManager* inhalte =
         baue_bruecke(laufzeit.konfiguration, laufzeit.registrierung, &laufzeit.ansicht);

@@ -43,6 +43,7 @@ import time
 HIER = os.path.dirname(os.path.abspath(__file__))
 QUELLE = os.path.dirname(os.path.dirname(HIER))
 sys.path.insert(0, os.path.join(QUELLE, "tests", "fenster"))
+from fensterhilfe import beende  # noqa: E402
 from prozesse import medienkopie, rss, webprozesse  # noqa: E402
 MiB = 1 << 20
 ZIEL_PROZENT = 5.0
@@ -192,12 +193,7 @@ def laufe(bau, plan, projekt_a, projekt_b, arbeit):
         with open(ergebnis_datei, encoding="utf-8") as datei:
             ergebnis = json.load(datei)
     finally:
-        viewer.terminate()
-        try:
-            viewer.wait(15)
-        except subprocess.TimeoutExpired:
-            viewer.kill()
-            viewer.wait()
+        beende(viewer)
     ergebnis["host"] = konsole.host
     return proben, uebergaben, ergebnis, konsole.marken
 

@@ -22,7 +22,7 @@ import time
 
 HIER = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HIER, "..", "..", "tests", "fenster"))
-from fensterhilfe import AUTOMATISIERUNG  # noqa: E402
+from fensterhilfe import AUTOMATISIERUNG, beende  # noqa: E402
 
 KURZ = os.environ.get("RV_BENCH_KURZ") == "1"
 PLAN = dict(spruenge=8, jeLinie=2, frist=5) if KURZ else dict(spruenge=200, jeLinie=10, frist=5)
@@ -63,12 +63,7 @@ def main():
             with open(ergebnis_datei, encoding="utf-8") as datei:
                 ergebnis = json.load(datei)
         finally:
-            viewer.terminate()
-            try:
-                viewer.wait(15)
-            except subprocess.TimeoutExpired:
-                viewer.kill()
-                viewer.wait()
+            beende(viewer)
     finally:
         shutil.rmtree(arbeit, ignore_errors=True)
     if "lagen" not in ergebnis:

@@ -1,6 +1,7 @@
 """Helpers of the window tests: entering the test automation mode, waiting for a condition,
 reading a report file."""
 import json
+import subprocess
 import time
 
 # The switch that puts the window into its test automation mode: only then does it read the
@@ -26,3 +27,13 @@ def lies_json(pfad):
             return json.load(datei)
     except (OSError, ValueError):
         return None
+
+
+def beende(fenster):
+    """Ends a window the test started: asked first, killed after 15 s."""
+    fenster.terminate()
+    try:
+        fenster.wait(15)
+    except subprocess.TimeoutExpired:
+        fenster.kill()
+        fenster.wait()

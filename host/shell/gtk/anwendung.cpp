@@ -114,11 +114,10 @@ void richte_beenden_ein(GtkApplication* anwendung) {
 
 // WebKit lets a web process keep what it has freed (collected script objects, caches, memory
 // its allocator holds on to) until the process nears its memory limit, by default the
-// machine's memory up to 3 GB. Over a day of playing, seeking, checking and switching projects
-// the page's process so grew by a fifth every half hour without needing any of it. With a
-// lower limit WebKit gives memory back early: from 400 MB of what it counts as the process's
-// own memory it releases caches, from 800 MB also what is only kept for speed, looking every
-// 10 s; the process is never ended for it.
+// machine's memory up to 3 GB; over a day of playing, seeking, checking and switching projects
+// the page's process kept growing. With a lower limit WebKit gives memory back early: from
+// 400 MB of what it counts as the process's own memory it releases caches, from 800 MB also
+// what is only kept for speed, looking every 10 s; the process is never ended for it.
 constexpr unsigned WEB_SPEICHER_MB = 1000;
 constexpr double WEB_SPEICHER_SPARSAM = 0.4;
 constexpr double WEB_SPEICHER_STRENG = 0.8;

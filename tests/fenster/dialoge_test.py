@@ -12,6 +12,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from fensterhilfe import beende  # noqa: E402
 from fenster_test import (AUTOMATISIERUNG, DEMO, HIER, VIEWER, eigenschaft, fenster_ids, fenstername, lies_json,  # noqa: E402
                           schliesse_mit_taste, viewer_titel, warte_auf)
 
@@ -42,12 +43,7 @@ class Fensterlauf(unittest.TestCase):
         self.addCleanup(self.beende)
 
     def beende(self):
-        if self.viewer.poll() is None:
-            self.viewer.terminate()
-            try:
-                self.viewer.wait(10)
-            except subprocess.TimeoutExpired:
-                self.viewer.kill()
+        beende(self.viewer, 10)
 
     def stderr(self):
         with open(self.fehlerdatei, encoding="utf-8", errors="replace") as datei:

@@ -29,11 +29,13 @@ def lies_json(pfad):
         return None
 
 
-def beende(fenster):
-    """Ends a window the test started: asked first, killed after 15 s."""
+def beende(fenster, frist=15):
+    """Ends a window the test started: asked first, killed after `frist` seconds."""
+    if fenster.poll() is not None:
+        return
     fenster.terminate()
     try:
-        fenster.wait(15)
+        fenster.wait(frist)
     except subprocess.TimeoutExpired:
         fenster.kill()
         fenster.wait()

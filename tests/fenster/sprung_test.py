@@ -8,7 +8,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from dialoge_test import Fensterlauf  # noqa: E402
-from fenster_test import lies_json, warte_auf  # noqa: E402
+from fensterhilfe import lies_json, warte_auf  # noqa: E402
 
 
 class SpruengeNachDemEnde(Fensterlauf):
